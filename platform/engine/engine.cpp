@@ -1,0 +1,390 @@
+#include "engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <exception>
+#include <stdexcept>
+
+#include "application.h"
+#include "audio.h"
+#include "input.h"
+#include "log.h"
+#include "prefs.h"
+#include "routine.h"
+#include "transform.h"
+#include "tween.h"
+#include "ui/event_system.h"
+
+namespace engine {
+namespace {
+
+Engine* g_current = nullptr;
+
+template <class Fn>
+void Guarded(const std::string& where, Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        LogException(e.what(), where);
+    } catch (...) {
+        LogException("unknown exception", where);
+    }
+}
+
+}  // namespace
+
+// ---- WallClock ----
+
+std::int64_t WallClock::NowUnixMillis() const {
+    if (manual_) return millis_;
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+int WallClock::utcOffsetSeconds() const {
+    if (zoneFixed_) return zoneOffset_;
+    std::time_t now = static_cast<std::time_t>(NowUnixMillis() / 1000);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return static_cast<int>(local.tm_gmtoff);
+}
+
+std::int64_t WallClock::NowLocalTicks() const {
+    constexpr std::int64_t kTicksPerMilli = 10'000;
+    constexpr std::int64_t kEpochTicks = 621'355'968'000'000'000;  // 1970-01-01 in ticks
+    return kEpochTicks +
+           (NowUnixMillis() + std::int64_t{utcOffsetSeconds()} * 1000) * kTicksPerMilli;
+}
+
+// ---- Engine ----
+
+Engine::Engine()
+    : routines_(std::make_unique<Routines>()),
+      tweens_(std::make_unique<Tweens>()),
+      input_(std::make_unique<Input>()),
+      prefs_(std::make_unique<Prefs>()),
+      application_(std::make_unique<Application>()),
+      audio_(std::make_unique<AudioSystem>()),
+      eventSystems_(std::make_unique<EventSystemHub>()) {
+    if (g_current) throw std::logic_error("only one Engine may exist at a time");
+    g_current = this;
+    active_ = std::make_unique<Scene>("");
+    kept_ = std::make_unique<Scene>("DontDestroyOnLoad");
+}
+
+Engine::~Engine() {
+    for (Scene* s : {active_.get(), kept_.get()}) {
+        while (!s->roots_.empty())
+            DestroyNow(s->roots_.back().get());
+    }
+    tweens_.reset();
+    routines_.reset();
+    g_current = nullptr;
+}
+
+Engine& Engine::Get() {
+    if (!g_current) throw std::logic_error("no Engine exists");
+    return *g_current;
+}
+
+Engine* Engine::Current() {
+    return g_current;
+}
+
+std::vector<Scene*> Engine::loadedScenes() const {
+    return {active_.get(), kept_.get()};
+}
+
+void Engine::RegisterScene(std::string name, std::function<void()> builder) {
+    for (auto& [n, b] : sceneBuilders_)
+        if (n == name) {
+            b = std::move(builder);
+            return;
+        }
+    sceneBuilders_.emplace_back(std::move(name), std::move(builder));
+}
+
+void Engine::AddStartupHook(StartupMoment moment, std::string name, std::function<void()> hook) {
+    hooks_.push_back({moment, std::move(name), std::move(hook)});
+}
+
+void Engine::RunHooks(StartupMoment moment) {
+    for (std::size_t i = 0; i < hooks_.size(); ++i) {
+        if (hooks_[i].moment != moment) continue;
+        auto fn = hooks_[i].fn;
+        Guarded("start-up hook " + hooks_[i].name, fn);
+    }
+}
+
+void Engine::Boot(std::string_view firstScene) {
+    RunHooks(StartupMoment::BeforeSceneLoad);
+    SwitchScene(std::string(firstScene));
+    RunHooks(StartupMoment::AfterSceneLoad);
+    booted_ = true;
+}
+
+void Engine::LoadScene(std::string_view name) {
+    if (inFrame_)
+        pendingScene_ = std::string(name);
+    else
+        SwitchScene(std::string(name));
+}
+
+std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(std::string_view name) {
+    auto op = std::make_shared<AsyncOperation>();
+    op->scene_ = std::string(name);
+    loads_.push_back(op);
+    return op;
+}
+
+void Engine::SwitchScene(const std::string& name) {
+    auto it = std::find_if(sceneBuilders_.begin(), sceneBuilders_.end(),
+                           [&](const auto& p) { return p.first == name; });
+    if (it == sceneBuilders_.end()) {
+        LogError("Scene '" + name + "' couldn't be loaded: it is not registered");
+        return;
+    }
+    while (!active_->roots_.empty())
+        DestroyNow(active_->roots_.back().get());
+    active_ = std::make_unique<Scene>(name);
+    auto builder = it->second;
+    Guarded("building scene " + name, builder);
+}
+
+void Engine::AddRoot(std::unique_ptr<SceneObject> object, Scene* scene) {
+    Scene* s = scene ? scene : active_.get();
+    object->scene_ = s;
+    s->roots_.push_back(std::move(object));
+}
+
+std::unique_ptr<SceneObject> Engine::TakeRoot(SceneObject* object) {
+    Scene* s = object->scene_;
+    auto& list = s->roots_;
+    auto it = std::find_if(list.begin(), list.end(),
+                           [object](const auto& p) { return p.get() == object; });
+    std::unique_ptr<SceneObject> out = std::move(*it);
+    list.erase(it);
+    return out;
+}
+
+void Engine::MoveToKept(SceneObject* root) {
+    if (root->parent_ || root->scene_ == kept_.get()) return;
+    auto owned = TakeRoot(root);
+    AddRoot(std::move(owned), kept_.get());
+}
+
+void Engine::QueueStart(Component* component) {
+    if (component->startQueued_ || component->started_) return;
+    component->startQueued_ = true;
+    pendingStarts_.emplace_back(component);
+}
+
+void Engine::RegisterComponent(Component* component) {
+    components_.emplace_back(component);
+}
+
+void Engine::RunStarts() {
+    for (int round = 0; round < 64 && !pendingStarts_.empty(); ++round) {
+        std::vector<Ref<Component>> batch;
+        batch.swap(pendingStarts_);
+        for (auto& ref : batch) {
+            Component* c = ref.get();
+            if (!c) continue;
+            c->startQueued_ = false;
+            if (c->started_ || !c->isActiveAndEnabled()) continue;
+            c->started_ = true;
+            Guarded("Start of " + c->name(), [&] { c->Start(); });
+        }
+    }
+}
+
+void Engine::ForEachLive(const std::function<void(Component&)>& fn) {
+    const std::size_t n = components_.size();
+    std::size_t dead = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i].get();
+        if (!c) {
+            ++dead;
+            continue;
+        }
+        if (!c->started_ || !c->isActiveAndEnabled()) continue;
+        try {
+            fn(*c);
+        } catch (const std::exception& e) {
+            LogException(e.what(), "frame step of " + c->name());
+        } catch (...) {
+            LogException("unknown exception", "frame step of " + c->name());
+        }
+    }
+    if (dead > 64 && dead * 4 > n) {
+        std::erase_if(components_, [](const Ref<Component>& r) { return !r; });
+    }
+}
+
+void Engine::Step(float dt) {
+    if (dt < 0) dt = 0;
+    inFrame_ = true;
+    TimeState& t = time_;
+    t.frameCount += 1;
+    t.unscaledDeltaTime = dt;
+    t.deltaTime = dt * t.timeScale;
+    t.time += t.deltaTime;
+    t.unscaledTime += dt;
+    t.realtimeSinceStartup += dt;
+    if (clock_.manual()) clock_.Advance(dt);
+
+    input_->BeginFrame();
+    eventSystems_->Process();
+
+    RunStarts();
+
+    fixedAccumulator_ += t.deltaTime;
+    const float frameDelta = t.deltaTime;
+    for (int steps = 0; fixedAccumulator_ + 1e-6 >= t.fixedDeltaTime && steps < 8; ++steps) {
+        fixedAccumulator_ -= t.fixedDeltaTime;
+        t.inFixedStep = true;
+        t.deltaTime = t.fixedDeltaTime;
+        ForEachLive([](Component& c) { c.FixedUpdate(); });
+        routines_->Tick(RoutinePhase::FixedStep);
+        t.inFixedStep = false;
+        t.deltaTime = frameDelta;
+    }
+    if (fixedAccumulator_ > t.fixedDeltaTime) fixedAccumulator_ = 0;  // dropped a long frame
+
+    ForEachLive([](Component& c) { c.Update(); });
+    routines_->Tick(RoutinePhase::Update);
+    tweens_->Tick(t.deltaTime, t.unscaledDeltaTime);
+    ForEachLive([](Component& c) { c.LateUpdate(); });
+    routines_->Tick(RoutinePhase::EndOfFrame);
+
+    for (auto it = loads_.begin(); it != loads_.end();) {
+        auto& op = *it;
+        if (op->progress_ < 0.9f) {
+            op->progress_ = std::min(0.9f, op->progress_ + 0.3f);
+            ++it;
+        } else if (op->allowSceneActivation) {
+            auto keep = op;
+            it = loads_.erase(it);
+            SwitchScene(keep->scene_);
+            keep->progress_ = 1;
+            keep->done_ = true;
+            if (keep->completed) Guarded("scene load callback", keep->completed);
+        } else {
+            ++it;
+        }
+    }
+    if (!pendingScene_.empty()) {
+        std::string name;
+        name.swap(pendingScene_);
+        SwitchScene(name);
+    }
+    RunDestroys();
+    inFrame_ = false;
+}
+
+void Engine::QueueDestroy(Object* object, float delaySeconds) {
+    if (auto* so = dynamic_cast<SceneObject*>(object)) {
+        if (so->destroyed_) return;
+        if (delaySeconds <= 0) so->destroyQueued_ = true;
+    }
+    destroys_.push_back({Ref<Object>(object), time_.time + delaySeconds});
+}
+
+void Engine::RunDestroys() {
+    std::vector<PendingDestroy> due;
+    for (auto it = destroys_.begin(); it != destroys_.end();) {
+        if (!it->object) {
+            it = destroys_.erase(it);
+        } else if (it->dueAt <= time_.time + 1e-9) {
+            due.push_back(*it);
+            it = destroys_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& d : due)
+        if (Object* o = d.object.get()) DestroyNow(o);
+}
+
+void Engine::DestroyNow(Object* object) {
+    if (auto* c = dynamic_cast<Component*>(object)) {
+        if (c->destroyed_) return;
+        SceneObject* owner = c->owner_;
+        if (owner && c == owner->transform_ && !owner->destroyed_) {
+            LogError("A Transform can't be destroyed on its own: " + c->name());
+            return;
+        }
+        if (c->enabledCalled_) {
+            c->enabledCalled_ = false;
+            Guarded("OnDisable of " + c->name(), [&] { c->OnDisable(); });
+        }
+        c->destroyed_ = true;
+        ++c->activationEpoch_;
+        if (c->awoken_) Guarded("OnDestroy of " + c->name(), [&] { c->OnDestroy(); });
+        if (owner && !owner->destroyed_) {
+            auto& list = owner->components_;
+            auto it =
+                std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
+            if (it != list.end()) list.erase(it);  // deletes c
+        }
+        return;
+    }
+    auto* so = dynamic_cast<SceneObject*>(object);
+    if (!so || so->destroyed_) return;
+
+    // Callbacks first for the whole tree (pre-order), then the tree goes in one piece.
+    struct Walk {
+        static void Disable(SceneObject* o) {
+            for (auto& c : o->components_) {
+                if (c->enabledCalled_) {
+                    c->enabledCalled_ = false;
+                    Component* raw = c.get();
+                    Guarded("OnDisable of " + raw->name(), [&] { raw->OnDisable(); });
+                }
+            }
+            for (std::size_t i = 0; i < o->children_.size(); ++i)
+                Disable(o->children_[i].get());
+        }
+        static void Mark(SceneObject* o) {
+            o->destroyed_ = true;
+            for (auto& c : o->components_) {
+                c->destroyed_ = true;
+                ++c->activationEpoch_;
+            }
+            for (auto& k : o->children_)
+                Mark(k.get());
+        }
+        static void Notify(SceneObject* o) {
+            for (std::size_t i = 0; i < o->components_.size(); ++i) {
+                Component* raw = o->components_[i].get();
+                if (raw->awoken_) Guarded("OnDestroy of " + raw->name(), [&] { raw->OnDestroy(); });
+            }
+            for (std::size_t i = 0; i < o->children_.size(); ++i)
+                Notify(o->children_[i].get());
+        }
+    };
+    Ref<SceneObject> ref(so);
+    Walk::Disable(so);
+    if (!ref || so->destroyed_) return;
+    Walk::Mark(so);
+    Walk::Notify(so);
+    if (!ref) return;
+    if (so->parent_) {
+        auto& list = so->parent_->children_;
+        auto it =
+            std::find_if(list.begin(), list.end(), [so](const auto& p) { return p.get() == so; });
+        if (it != list.end()) list.erase(it);
+    } else if (so->scene_) {
+        auto& list = so->scene_->roots_;
+        auto it =
+            std::find_if(list.begin(), list.end(), [so](const auto& p) { return p.get() == so; });
+        if (it != list.end()) list.erase(it);
+    }
+}
+
+void Engine::SetApplicationPaused(bool paused) {
+    ForEachLive([paused](Component& c) { c.OnApplicationPause(paused); });
+}
+
+}  // namespace engine

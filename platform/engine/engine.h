@@ -1,0 +1,239 @@
+// The engine: scenes, the frame loop, time and clocks, and start-up hooks.
+//
+// One frame, Engine::Step(dt):
+//   1. clocks advance (scaled delta = dt * timeScale)
+//   2. input: the input source is polled and the current event system sends pointer events
+//   3. start phase: Start of components that became active and enabled before this frame
+//   4. fixed steps of fixedDeltaTime from the accumulated scaled time: FixedUpdate, then
+//      routines waiting for the fixed step
+//   5. Update
+//   6. routines
+//   7. tweens
+//   8. LateUpdate
+//   9. routines waiting for the end of the frame
+//  10. pending scene load, then deferred destroys
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scene_object.h"
+
+namespace engine {
+
+class Routines;
+class Tweens;
+class Input;
+class Prefs;
+class Application;
+class AudioSystem;
+class EventSystemHub;
+
+// A loaded scene's root objects.
+class Scene {
+  public:
+    explicit Scene(std::string name) : name_(std::move(name)) {}
+    const std::string& name() const { return name_; }
+    const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+
+  private:
+    friend class Engine;
+    friend class SceneObject;
+    std::string name_;
+    std::vector<std::unique_ptr<SceneObject>> roots_;
+};
+
+// Frame time. Game time stops when timeScale is 0; unscaled and real time go on.
+struct TimeState {
+    float deltaTime = 0;
+    float unscaledDeltaTime = 0;
+    double time = 0;
+    double unscaledTime = 0;
+    double realtimeSinceStartup = 0;
+    float fixedDeltaTime = 0.02f;
+    float timeScale = 1;
+    std::int64_t frameCount = 0;
+    int targetFrameRate = -1;
+    bool inFixedStep = false;
+};
+
+// The wall clock and zone. Real by default; a test sets it manual, and it then moves with
+// the frames' real time (and by Advance), never by itself.
+class WallClock {
+  public:
+    std::int64_t NowUnixMillis() const;
+    double NowUnixSeconds() const { return static_cast<double>(NowUnixMillis()) / 1000.0; }
+    // Local ticks (100 ns units since 0001-01-01, local zone), as the platform counts them.
+    std::int64_t NowLocalTicks() const;
+    int utcOffsetSeconds() const;
+
+    void SetManual(std::int64_t unixMillis) {
+        manual_ = true;
+        millis_ = unixMillis;
+    }
+    void SetReal() { manual_ = false; }
+    void Advance(double seconds) { millis_ += static_cast<std::int64_t>(seconds * 1000.0); }
+    void SetUtcOffsetSeconds(int seconds) {
+        zoneFixed_ = true;
+        zoneOffset_ = seconds;
+    }
+    bool manual() const { return manual_; }
+
+  private:
+    bool manual_ = false;
+    std::int64_t millis_ = 0;
+    bool zoneFixed_ = false;
+    int zoneOffset_ = 0;
+};
+
+enum class StartupMoment { BeforeSceneLoad, AfterSceneLoad };
+
+// A scene loading over several frames. Progress climbs to 0.9, then the switch happens at
+// the end of a frame once activation is allowed, and progress reads 1.
+class AsyncOperation {
+  public:
+    float progress() const { return progress_; }
+    bool isDone() const { return done_; }
+    bool allowSceneActivation = true;
+    std::function<void()> completed;
+
+  private:
+    friend class Engine;
+    float progress_ = 0;
+    bool done_ = false;
+    std::string scene_;
+};
+
+class Engine {
+  public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine of this run; exactly one exists at a time.
+    static Engine& Get();
+    static Engine* Current();
+
+    // Scenes are code: a builder makes the scene's objects.
+    void RegisterScene(std::string name, std::function<void()> builder);
+    // Runs the before-load hooks, loads the scene, runs the after-load hooks (after the
+    // scene's wake steps, before their start steps).
+    void Boot(std::string_view firstScene);
+    void AddStartupHook(StartupMoment moment, std::string name, std::function<void()> hook);
+    // At the end of the current frame (at once outside a frame): every object of the loaded
+    // scene goes, except those kept across loads; then the builder runs.
+    void LoadScene(std::string_view name);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name);
+    Scene* activeScene() const { return active_.get(); }
+    Scene* keptScene() const { return kept_.get(); }
+    std::vector<Scene*> loadedScenes() const;
+
+    void Step(float dt);
+    bool inFrame() const { return inFrame_; }
+
+    TimeState& time() { return time_; }
+    WallClock& clock() { return clock_; }
+    Routines& routines() { return *routines_; }
+    Tweens& tweens() { return *tweens_; }
+    Input& input() { return *input_; }
+    Prefs& prefs() { return *prefs_; }
+    Application& application() { return *application_; }
+    AudioSystem& audio() { return *audio_; }
+    EventSystemHub& eventSystems() { return *eventSystems_; }
+
+    void SetApplicationPaused(bool paused);
+    void Quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    // Internal, for SceneObject and Component.
+    void AddRoot(std::unique_ptr<SceneObject> object, Scene* scene);
+    std::unique_ptr<SceneObject> TakeRoot(SceneObject* object);
+    void QueueStart(Component* component);
+    void RegisterComponent(Component* component);
+    void QueueDestroy(Object* object, float delaySeconds);
+    void DestroyNow(Object* object);
+    void MoveToKept(SceneObject* root);
+
+  private:
+    void RunStarts();
+    void ForEachLive(const std::function<void(Component&)>& fn);
+    void SwitchScene(const std::string& name);
+    void RunDestroys();
+    void RunHooks(StartupMoment moment);
+
+    TimeState time_;
+    WallClock clock_;
+    std::unique_ptr<Scene> active_;
+    std::unique_ptr<Scene> kept_;
+    std::vector<std::pair<std::string, std::function<void()>>> sceneBuilders_;
+    struct Hook {
+        StartupMoment moment;
+        std::string name;
+        std::function<void()> fn;
+    };
+    std::vector<Hook> hooks_;
+    bool booted_ = false;
+    std::string pendingScene_;
+    std::vector<std::shared_ptr<AsyncOperation>> loads_;
+
+    std::vector<Ref<Component>> pendingStarts_;
+    std::vector<Ref<Component>> components_;  // creation order; dead handles swept out
+    std::size_t deadComponents_ = 0;
+    struct PendingDestroy {
+        Ref<Object> object;
+        double dueAt;  // game time
+    };
+    std::vector<PendingDestroy> destroys_;
+    double fixedAccumulator_ = 0;
+    bool inFrame_ = false;
+    bool quitRequested_ = false;
+
+    std::unique_ptr<Routines> routines_;
+    std::unique_ptr<Tweens> tweens_;
+    std::unique_ptr<Input> input_;
+    std::unique_ptr<Prefs> prefs_;
+    std::unique_ptr<Application> application_;
+    std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<EventSystemHub> eventSystems_;
+};
+
+// Read-only view of the frame time, as code reads it.
+struct Time {
+    static float deltaTime() { return Engine::Get().time().deltaTime; }
+    static float unscaledDeltaTime() { return Engine::Get().time().unscaledDeltaTime; }
+    static float time() { return static_cast<float>(Engine::Get().time().time); }
+    static float unscaledTime() { return static_cast<float>(Engine::Get().time().unscaledTime); }
+    static float realtimeSinceStartup() {
+        return static_cast<float>(Engine::Get().time().realtimeSinceStartup);
+    }
+    static float fixedDeltaTime() { return Engine::Get().time().fixedDeltaTime; }
+    static float timeScale() { return Engine::Get().time().timeScale; }
+    static void set_timeScale(float s) { Engine::Get().time().timeScale = s < 0 ? 0 : s; }
+    static std::int64_t frameCount() { return Engine::Get().time().frameCount; }
+};
+
+template <class T>
+T* FindObjectOfType() {
+    for (Scene* s : Engine::Get().loadedScenes())
+        for (auto& root : s->roots())
+            for (T* t : root->GetComponentsInChildren<T>(false))
+                if (t->isActiveAndEnabled()) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> FindObjectsOfType() {
+    std::vector<T*> out;
+    for (Scene* s : Engine::Get().loadedScenes())
+        for (auto& root : s->roots())
+            for (T* t : root->GetComponentsInChildren<T>(false))
+                if (t->isActiveAndEnabled()) out.push_back(t);
+    return out;
+}
+
+}  // namespace engine

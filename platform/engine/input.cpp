@@ -1,0 +1,7 @@
+#include "input.h"
+
+namespace engine {
+
+void Input::BeginFrame() {}
+
+}  // namespace engine

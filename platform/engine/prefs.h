@@ -1,0 +1,8 @@
+// Stored settings: integers, floats and strings by key.
+#pragma once
+
+namespace engine {
+
+class Prefs {};
+
+}  // namespace engine

@@ -1,0 +1,7 @@
+#include "routine.h"
+
+namespace engine {
+
+void Routines::Tick(RoutinePhase) {}
+
+}  // namespace engine

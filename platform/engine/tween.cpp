@@ -1,0 +1,7 @@
+#include "tween.h"
+
+namespace engine {
+
+void Tweens::Tick(float, float) {}
+
+}  // namespace engine

@@ -1,0 +1,7 @@
+#include "ui/event_system.h"
+
+namespace engine {
+
+void EventSystemHub::Process() {}
+
+}  // namespace engine

@@ -50,6 +50,7 @@ class Component : public Object {
     // routines and other hosted work compare it to know they must stop.
     std::uint32_t activationEpoch() const { return activationEpoch_; }
 
+    static constexpr const char* kTypeName = "Component";
     // The registered type name (see TypeRegistry); empty for unregistered classes.
     virtual const char* typeName() const { return ""; }
 

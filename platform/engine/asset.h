@@ -1,5 +1,5 @@
-// Things loaded from resources and bundles: texts, pictures, sounds, fonts. Shared and
-// immutable once loaded. Object templates are in template.h.
+// Things loaded from resources and bundles: texts, pictures, sounds, fonts, object
+// templates. Shared and immutable once loaded.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "math.h"
 
@@ -75,6 +77,14 @@ class Font : public Asset {
     static constexpr AssetType kType = AssetType::Font;
     AssetType type() const override { return kType; }
     std::vector<std::uint8_t> bytes;
+};
+
+// An object template: a JSON tree of objects and components (see template.h for the form).
+class ObjectTemplate : public Asset {
+  public:
+    static constexpr AssetType kType = AssetType::Template;
+    AssetType type() const override { return kType; }
+    nlohmann::ordered_json root;
 };
 
 }  // namespace engine

@@ -90,6 +90,14 @@ class WallClock {
     int zoneOffset_ = 0;
 };
 
+// The screen in pixels (portrait phone by default); a window or a test may change it.
+struct ScreenState {
+    int width = 640;
+    int height = 1136;
+    float dpi = 320;
+    bool keepAwake = false;
+};
+
 enum class StartupMoment { BeforeSceneLoad, AfterSceneLoad };
 
 // A scene loading over several frames. Progress climbs to 0.9, then the switch happens at
@@ -138,6 +146,7 @@ class Engine {
 
     TimeState& time() { return time_; }
     WallClock& clock() { return clock_; }
+    ScreenState& screen() { return screen_; }
     Routines& routines() { return *routines_; }
     Tweens& tweens() { return *tweens_; }
     Input& input() { return *input_; }
@@ -168,6 +177,7 @@ class Engine {
 
     TimeState time_;
     WallClock clock_;
+    ScreenState screen_;
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> kept_;
     std::vector<std::pair<std::string, std::function<void()>>> sceneBuilders_;
@@ -215,6 +225,11 @@ struct Time {
     static float timeScale() { return Engine::Get().time().timeScale; }
     static void set_timeScale(float s) { Engine::Get().time().timeScale = s < 0 ? 0 : s; }
     static std::int64_t frameCount() { return Engine::Get().time().frameCount; }
+};
+
+struct Screen {
+    static int width() { return Engine::Get().screen().width; }
+    static int height() { return Engine::Get().screen().height; }
 };
 
 template <class T>

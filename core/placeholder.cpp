@@ -1,0 +1,1 @@
+// The framework core library; its classes arrive one file each.

@@ -1,0 +1,1 @@
+// Cipher and digest helpers over the system's crypto library.

@@ -181,7 +181,18 @@ void Engine::QueueStart(Component* component) {
 }
 
 void Engine::RegisterComponent(Component* component) {
-    components_.emplace_back(component);
+    if (component->unusedSteps_ ==
+        (Component::kFixedStep | Component::kUpdateStep | Component::kLateStep))
+        return;
+    component->listed_ = true;
+    component->listIndex_ = components_.size();
+    components_.push_back(component);
+}
+
+void Engine::UnlistComponent(Component* component) {
+    components_[component->listIndex_] = nullptr;
+    component->listed_ = false;
+    ++deadComponents_;
 }
 
 void Engine::RunStarts() {
@@ -199,16 +210,13 @@ void Engine::RunStarts() {
     }
 }
 
-void Engine::ForEachLive(const std::function<void(Component&)>& fn) {
+template <class Fn>
+void Engine::ForEachLive(std::uint8_t step, Fn&& fn) {
+    // Components added during the pass wait for the next frame (they haven't started yet).
     const std::size_t n = components_.size();
-    std::size_t dead = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i].get();
-        if (!c) {
-            ++dead;
-            continue;
-        }
-        if (!c->started_ || !c->isActiveAndEnabled()) continue;
+        Component* c = components_[i];
+        if (!c || (c->unusedSteps_ & step) || !c->started_ || !c->isActiveAndEnabled()) continue;
         try {
             fn(*c);
         } catch (const std::exception& e) {
@@ -217,9 +225,18 @@ void Engine::ForEachLive(const std::function<void(Component&)>& fn) {
             LogException("unknown exception", "frame step of " + c->name());
         }
     }
-    if (dead > 64 && dead * 4 > n) {
-        std::erase_if(components_, [](const Ref<Component>& r) { return !r; });
+}
+
+void Engine::SweepFrameList() {
+    if (deadComponents_ < 64 || deadComponents_ * 4 < components_.size()) return;
+    std::size_t out = 0;
+    for (Component* c : components_) {
+        if (!c) continue;
+        c->listIndex_ = out;
+        components_[out++] = c;
     }
+    components_.resize(out);
+    deadComponents_ = 0;
 }
 
 void Engine::Step(float dt) {
@@ -245,17 +262,17 @@ void Engine::Step(float dt) {
         fixedAccumulator_ -= t.fixedDeltaTime;
         t.inFixedStep = true;
         t.deltaTime = t.fixedDeltaTime;
-        ForEachLive([](Component& c) { c.FixedUpdate(); });
+        ForEachLive(Component::kFixedStep, [](Component& c) { c.FixedUpdate(); });
         routines_->Tick(RoutinePhase::FixedStep);
         t.inFixedStep = false;
         t.deltaTime = frameDelta;
     }
     if (fixedAccumulator_ > t.fixedDeltaTime) fixedAccumulator_ = 0;  // dropped a long frame
 
-    ForEachLive([](Component& c) { c.Update(); });
+    ForEachLive(Component::kUpdateStep, [](Component& c) { c.Update(); });
     routines_->Tick(RoutinePhase::Update);
     tweens_->Tick(t.deltaTime, t.unscaledDeltaTime);
-    ForEachLive([](Component& c) { c.LateUpdate(); });
+    ForEachLive(Component::kLateStep, [](Component& c) { c.LateUpdate(); });
     routines_->Tick(RoutinePhase::EndOfFrame);
 
     for (auto it = loads_.begin(); it != loads_.end();) {
@@ -280,6 +297,7 @@ void Engine::Step(float dt) {
         SwitchScene(name);
     }
     RunDestroys();
+    SweepFrameList();
     inFrame_ = false;
 }
 
@@ -384,7 +402,13 @@ void Engine::DestroyNow(Object* object) {
 }
 
 void Engine::SetApplicationPaused(bool paused) {
-    ForEachLive([paused](Component& c) { c.OnApplicationPause(paused); });
+    for (Scene* s : loadedScenes())
+        for (auto& root : s->roots_)
+            for (Component* c : root->GetComponentsInChildren<Component>(false))
+                if (c->isActiveAndEnabled()) {
+                    Guarded("OnApplicationPause of " + c->name(),
+                            [&] { c->OnApplicationPause(paused); });
+                }
 }
 
 }  // namespace engine

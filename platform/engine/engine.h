@@ -164,15 +164,18 @@ class Engine {
     std::unique_ptr<SceneObject> TakeRoot(SceneObject* object);
     void QueueStart(Component* component);
     void RegisterComponent(Component* component);
+    void UnlistComponent(Component* component);
     void QueueDestroy(Object* object, float delaySeconds);
     void DestroyNow(Object* object);
     void MoveToKept(SceneObject* root);
 
   private:
     void RunStarts();
-    void ForEachLive(const std::function<void(Component&)>& fn);
+    template <class Fn>
+    void ForEachLive(std::uint8_t step, Fn&& fn);
     void SwitchScene(const std::string& name);
     void RunDestroys();
+    void SweepFrameList();
     void RunHooks(StartupMoment moment);
 
     TimeState time_;
@@ -192,7 +195,7 @@ class Engine {
     std::vector<std::shared_ptr<AsyncOperation>> loads_;
 
     std::vector<Ref<Component>> pendingStarts_;
-    std::vector<Ref<Component>> components_;  // creation order; dead handles swept out
+    std::vector<Component*> components_;  // frame list in creation order; gaps swept out
     std::size_t deadComponents_ = 0;
     struct PendingDestroy {
         Ref<Object> object;

@@ -25,8 +25,6 @@ void Guarded(Component* c, const char* step, Fn&& fn) {
 
 // ---- Component ----
 
-Component::~Component() = default;
-
 Transform* Component::transform() const {
     return owner_ ? owner_->transform() : nullptr;
 }
@@ -43,8 +41,9 @@ void Component::set_name(std::string name) {
     if (owner_) owner_->set_name(std::move(name));
 }
 
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy();
+Component::~Component() {
+    if (listed_)
+        if (Engine* e = Engine::Current()) e->UnlistComponent(this);
 }
 
 void Component::set_enabled(bool value) {
@@ -75,6 +74,7 @@ SceneObject* SceneObject::Create(std::string name, SceneObject* parent, bool ui)
     SceneObject* raw = obj.get();
     if (parent) {
         raw->parent_ = parent;
+        raw->activeInHierarchy_ = parent->activeInHierarchy_;
         parent->children_.push_back(std::move(obj));
     } else {
         Engine::Get().AddRoot(std::move(obj), nullptr);
@@ -94,12 +94,6 @@ RectTransform* SceneObject::rectTransform() const {
 
 SceneObject* SceneObject::GetChild(std::size_t index) const {
     return index < children_.size() ? children_[index].get() : nullptr;
-}
-
-bool SceneObject::activeInHierarchy() const {
-    for (const SceneObject* o = this; o; o = o->parent_)
-        if (!o->activeSelf_) return false;
-    return true;
 }
 
 Scene* SceneObject::scene() const {
@@ -206,19 +200,31 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
                                     safeDiv(worldScale.z, parentScale.z)});
         transform_->set_position(worldPos);
     }
-    bool nowActive = activeInHierarchy();
+    bool nowActive = activeSelf_ && (!parent || parent->activeInHierarchy_);
     if (wasActive != nowActive) ActivationChanged(nowActive);
 }
 
 void SceneObject::SetActive(bool value) {
     if (activeSelf_ == value || destroyed_) return;
-    bool was = activeInHierarchy();
+    bool was = activeInHierarchy_;
     activeSelf_ = value;
-    bool now = activeInHierarchy();
+    bool now = value && (!parent_ || parent_->activeInHierarchy_);
     if (was != now) ActivationChanged(now);
 }
 
 void SceneObject::ActivationChanged(bool nowActive) {
+    // The whole subtree's flags change first, so callbacks see a consistent tree.
+    SetHierarchyFlags(nowActive);
+    RunActivationCallbacks(nowActive);
+}
+
+void SceneObject::SetHierarchyFlags(bool nowActive) {
+    activeInHierarchy_ = nowActive;
+    for (auto& c : children_)
+        if (c->activeSelf_) c->SetHierarchyFlags(nowActive);
+}
+
+void SceneObject::RunActivationCallbacks(bool nowActive) {
     // Components first, then children in sibling order; a callback may change the tree, so
     // walk copies of handles.
     std::vector<Ref<Component>> comps;
@@ -253,7 +259,8 @@ void SceneObject::ActivationChanged(bool nowActive) {
         kids.emplace_back(c.get());
     for (auto& ref : kids) {
         SceneObject* k = ref.get();
-        if (k && k->activeSelf_ && k->parent_ == this) k->ActivationChanged(nowActive);
+        if (k && k->activeSelf_ && k->parent_ == this && k->activeInHierarchy_ == nowActive)
+            k->RunActivationCallbacks(nowActive);
     }
 }
 

@@ -57,9 +57,11 @@ class Component : public Object {
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The frame steps. Overrides must not call these base versions: the base version marks
+    // the step unused, so the engine stops calling it on this component.
+    virtual void FixedUpdate() { unusedSteps_ |= kFixedStep; }
+    virtual void Update() { unusedSteps_ |= kUpdateStep; }
+    virtual void LateUpdate() { unusedSteps_ |= kLateStep; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -67,9 +69,18 @@ class Component : public Object {
     template <class T>
     T* GetComponent() const;
 
+  protected:
+    // For components that never take frame steps (transforms, graphics): the engine then
+    // leaves them out of its frame loop altogether.
+    void NoFrameSteps() { unusedSteps_ = kFixedStep | kUpdateStep | kLateStep; }
+
   private:
     friend class SceneObject;
     friend class Engine;
+    static constexpr std::uint8_t kFixedStep = 1, kUpdateStep = 2, kLateStep = 4;
+    std::uint8_t unusedSteps_ = 0;
+    std::size_t listIndex_ = 0;  // place in the engine's frame list, when in it
+    bool listed_ = false;
     SceneObject* owner_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -106,7 +117,7 @@ class SceneObject : public Object {
     SceneObject* Find(std::string_view path) const;
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool value);
 
     Scene* scene() const;
@@ -183,6 +194,8 @@ class SceneObject : public Object {
     SceneObject() = default;
     void Attach(std::unique_ptr<Component> component);
     void ActivationChanged(bool nowActive);
+    void SetHierarchyFlags(bool nowActive);
+    void RunActivationCallbacks(bool nowActive);
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
@@ -198,9 +211,14 @@ class SceneObject : public Object {
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<std::unique_ptr<SceneObject>> children_;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;  // kept up to date on every activation change
     bool destroyed_ = false;
     bool destroyQueued_ = false;
 };
+
+inline bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy();
+}
 
 template <class T>
 T* Component::GetComponent() const {

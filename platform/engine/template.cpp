@@ -46,8 +46,15 @@ struct VectorKey {
     const char* key;
     std::size_t size;
 };
-constexpr VectorKey kRectKeys[] = {
-    {"anchorMin", 2}, {"anchorMax", 2}, {"pivot", 2}, {"pos", 2}, {"size", 2}};
+struct RectKey {
+    const char* key;
+    void (RectTransform::*set)(Vector2);
+};
+constexpr RectKey kRectKeys[] = {{"anchorMin", &RectTransform::set_anchorMin},
+                                 {"anchorMax", &RectTransform::set_anchorMax},
+                                 {"pivot", &RectTransform::set_pivot},
+                                 {"pos", &RectTransform::set_anchoredPosition},
+                                 {"size", &RectTransform::set_sizeDelta}};
 constexpr VectorKey kTransformKeys[] = {{"position", 3}, {"rotation", 3}, {"scale", 3}};
 constexpr std::string_view kObjectKeys[] = {"name",     "active", "rect",     "position",
                                             "rotation", "scale",  "children", "components"};
@@ -85,10 +92,11 @@ bool Validate(const Json& node, const std::string& path, std::string* error) {
         if (!rect->is_object()) return fail("rect must be an object");
         for (auto& [key, value] : rect->items()) {
             bool known = key == "z";
-            for (const VectorKey& k : kRectKeys)
+            for (const RectKey& k : kRectKeys)
                 if (key == k.key) {
                     known = true;
-                    if (!ReadVector(value, k, f)) return fail("rect." + key + " must be 2 numbers");
+                    if (!ReadVector(value, {k.key, 2}, f))
+                        return fail("rect." + key + " must be 2 numbers");
                 }
             if (key == "z" && !value.is_number()) return fail("rect.z must be a number");
             if (!known) LogWarning("Template object " + path + ": unknown rect key '" + key + "'");
@@ -133,12 +141,8 @@ void ApplyNodeTransform(SceneObject* o, const Json& node) {
     Transform* t = o->transform();
     RectTransform* rt = o->rectTransform();
     if (auto rect = node.find("rect"); rect != node.end() && rt) {
-        void (RectTransform::*setters[])(Vector2) = {
-            &RectTransform::set_anchorMin, &RectTransform::set_anchorMax, &RectTransform::set_pivot,
-            &RectTransform::set_anchoredPosition, &RectTransform::set_sizeDelta};
-        for (std::size_t i = 0; i < std::size(kRectKeys); ++i)
-            if (auto it = rect->find(kRectKeys[i].key); it != rect->end())
-                (rt->*setters[i])(Get2(*it));
+        for (const RectKey& k : kRectKeys)
+            if (auto it = rect->find(k.key); it != rect->end()) (rt->*k.set)(Get2(*it));
         if (auto z = rect->find("z"); z != rect->end()) {
             Vector3 p = rt->localPosition();
             rt->set_localPosition({p.x, p.y, z->get<float>()});
@@ -356,9 +360,10 @@ class Session {
 
 SceneObject* InstantiateTree(const Json& root, std::shared_ptr<const Json> keep, std::string label,
                              SceneObject* parent, bool worldPositionStays) {
-    if (label.empty()) label = NameOf(root);
+    std::string path = NameOf(root).empty() ? "Object" : NameOf(root);
+    if (label.empty()) label = path;
     std::string error;
-    if (!Validate(root, NameOf(root), &error)) {
+    if (!Validate(root, path, &error)) {
         LogError("Template '" + label + "' is malformed, nothing made: " + error);
         return nullptr;
     }
@@ -366,7 +371,7 @@ SceneObject* InstantiateTree(const Json& root, std::shared_ptr<const Json> keep,
     Session session;
     Scope& scope = session.NewScope(label);
     SceneObject* copy =
-        session.Make(keep, *keep, worldPositionStays ? nullptr : parent, scope, NameOf(*keep));
+        session.Make(keep, *keep, worldPositionStays ? nullptr : parent, scope, path);
     scope.copyRoot = copy;
     copy->set_name(copy->name() + "(Clone)");
     if (worldPositionStays && parent) copy->SetParent(parent, true);

@@ -67,9 +67,10 @@ template <class T>
 requires std::derived_from<T, Component> T* Instantiate(T* component,
                                                         SceneObject* parent = nullptr) {
     if (!component) return nullptr;
-    SceneObject* copy = Instantiate(component->gameObject(), parent);
+    SceneObject* original = component->gameObject();
+    SceneObject* copy = Instantiate(original, parent);
     if (!copy) return nullptr;
-    auto mine = component->gameObject()->template GetComponents<T>();
+    auto mine = original->GetComponents<T>();
     auto theirs = copy->GetComponents<T>();
     for (std::size_t i = 0; i < mine.size() && i < theirs.size(); ++i)
         if (mine[i] == component) return theirs[i];

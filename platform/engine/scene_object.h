@@ -187,6 +187,12 @@ class SceneObject : public Object {
 
     bool destroyed() const { return destroyed_; }
 
+    // The template node this object was made from (see template.h); opaque here.
+    const std::shared_ptr<const void>& templateSource() const { return templateSource_; }
+    void set_templateSource(std::shared_ptr<const void> source) {
+        templateSource_ = std::move(source);
+    }
+
   private:
     friend class Engine;
     friend class Component;
@@ -214,6 +220,7 @@ class SceneObject : public Object {
     bool activeInHierarchy_ = true;  // kept up to date on every activation change
     bool destroyed_ = false;
     bool destroyQueued_ = false;
+    std::shared_ptr<const void> templateSource_;
 };
 
 inline bool Component::isActiveAndEnabled() const {

@@ -60,8 +60,8 @@ std::string DescribeHandler(const std::string& handler, const engine::HandlerArg
 }
 
 Executor Tap(ArgReader& a) {
-    auto [handler, arg] = Handler(a);
-    return [handler, arg](ScriptRunner& r) -> CommandError {
+    auto parsed = Handler(a);
+    return [handler = parsed.first, arg = parsed.second](ScriptRunner& r) -> CommandError {
         auto at = r.world().FindButton(handler, arg);
         if (!at) return "no active button calls " + DescribeHandler(handler, arg);
         r.Tap(*at);

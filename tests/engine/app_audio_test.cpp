@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include <unistd.h>
+
 #include "application.h"
 #include "audio.h"
 #include "engine.h"
@@ -111,7 +113,7 @@ TEST_F(ApplicationTest, PersistentDataFolderFollowsXdgThenHomeAndIsMadeOnFirstUs
     {
         ScopedEnv noXdg("XDG_DATA_HOME", nullptr);
         ScopedEnv env("HOME", home.c_str());
-        Engine::Get().application().set_persistentDataPath("");
+        Application::set_persistentDataPath("");
         EXPECT_EQ(Application::persistentDataPath(), (home / ".local/share/Puzzle").string());
         EXPECT_TRUE(fs::is_directory(home / ".local/share/Puzzle"));
     }
@@ -216,8 +218,9 @@ TEST_F(AudioTest, PlayRecordsTheClipAndItsSettings) {
     s->set_pitch(1.5f);
     s->set_mute(true);
     s->Play();
-    ASSERT_EQ(rec.Plays().size(), 1u);
-    const auto& e = rec.Plays()[0];
+    const auto plays = rec.Plays();
+    ASSERT_EQ(plays.size(), 1u);
+    const auto& e = plays[0];
     EXPECT_EQ(e.clip, "music");
     EXPECT_TRUE(e.loop);
     EXPECT_FLOAT_EQ(e.volume, 0.5f);

@@ -131,17 +131,17 @@ PrefValue ArgReader::IntOrText(std::string_view what) {
 
 // ---- CommandTable ----
 
-void CommandTable::Add(CommandSpec spec) {
-    for (CommandSpec& s : specs_)
-        if (s.name == spec.name) {
-            s = std::move(spec);
+void CommandTable::Add(ScriptCommand command) {
+    for (ScriptCommand& s : commands_)
+        if (s.name == command.name) {
+            s = std::move(command);
             return;
         }
-    specs_.push_back(std::move(spec));
+    commands_.push_back(std::move(command));
 }
 
-const CommandSpec* CommandTable::Find(std::string_view name) const {
-    for (const CommandSpec& s : specs_)
+const ScriptCommand* CommandTable::Find(std::string_view name) const {
+    for (const ScriptCommand& s : commands_)
         if (s.name == name) return &s;
     return nullptr;
 }
@@ -173,17 +173,17 @@ ParseResult ParseScript(std::string_view text, std::string name, const CommandTa
         if (!Tokenize(line, &tokens, &error)) return fail(lineNo, error);
         if (tokens.empty()) continue;
         if (tokens[0].quoted) return fail(lineNo, "a line must start with a command");
-        const CommandSpec* spec = commands.Find(tokens[0].text);
-        if (!spec) return fail(lineNo, "unknown command '" + tokens[0].text + "'");
-        if (spec->setup && pastSetup)
-            return fail(lineNo, "'" + spec->name + "' lines come before every other command");
-        pastSetup = pastSetup || !spec->setup;
+        const ScriptCommand* command = commands.Find(tokens[0].text);
+        if (!command) return fail(lineNo, "unknown command '" + tokens[0].text + "'");
+        if (command->setup && pastSetup)
+            return fail(lineNo, "'" + command->name + "' lines come before every other command");
+        pastSetup = pastSetup || !command->setup;
 
         ArgReader args(std::vector<Token>(tokens.begin() + 1, tokens.end()));
-        Executor run = spec->parse(args);
+        Executor run = command->parse(args);
         if (!args.failed() && !args.AtEnd()) args.Fail("too many arguments");
-        if (args.failed()) return fail(lineNo, spec->name + ": " + args.error());
-        result.script.steps.push_back({lineNo, spec->name, spec->setup, std::move(run)});
+        if (args.failed()) return fail(lineNo, command->name + ": " + args.error());
+        result.script.steps.push_back({lineNo, command->name, command->setup, std::move(run)});
     }
     return result;
 }

@@ -57,7 +57,7 @@ class ArgReader {
     std::string error_;
 };
 
-struct CommandSpec {
+struct ScriptCommand {
     std::string name;
     // Setup lines come before every other command and run before the first frame.
     bool setup = false;
@@ -70,11 +70,11 @@ class CommandTable {
     // pref, wait, tap, tapat, press, move, release, drag, touch, tilt, key, expect, until.
     static CommandTable Defaults();
     // Replaces a command of the same name.
-    void Add(CommandSpec spec);
-    const CommandSpec* Find(std::string_view name) const;
+    void Add(ScriptCommand command);
+    const ScriptCommand* Find(std::string_view name) const;
 
   private:
-    std::vector<CommandSpec> specs_;
+    std::vector<ScriptCommand> commands_;
 };
 
 struct ScriptStep {

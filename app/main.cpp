@@ -1,0 +1,155 @@
+// The game: boots the start scene headless, then replays an input script as fast as it can,
+// or runs paced to real time until interrupted.
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "application.h"
+#include "demo_scene.h"
+#include "engine.h"
+#include "log.h"
+#include "registry.h"
+#include "script_runner.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: game [--headless] [--script FILE] [--data DIR] [--content DIR] [--trace] "
+    "[--frames N]\n"
+    "  --headless      run without a window (the only mode for now)\n"
+    "  --script FILE   replay an input script in frames of 1/60 s; exit with its status\n"
+    "  --data DIR      the persistent data folder\n"
+    "  --content DIR   the packed content folder\n"
+    "  --trace         print every log line with its game time\n"
+    "  --frames N      without a script: stop after N frames\n";
+
+constexpr const char* kFirstScene = "Start";
+
+struct Options {
+    std::optional<std::string> script;
+    std::optional<std::string> data;
+    std::optional<std::string> content;
+    bool trace = false;
+    long frames = -1;
+    bool help = false;
+};
+
+// Answers nothing (after printing why) for arguments that make no sense.
+std::optional<Options> ParseOptions(int argc, char** argv) {
+    Options o;
+    auto bad = [](const std::string& why) {
+        std::cerr << "game: " << why << "\n" << kUsage;
+        return std::nullopt;
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= argc) return std::nullopt;
+            return std::string(argv[++i]);
+        };
+        if (arg == "--headless") {
+        } else if (arg == "--trace") {
+            o.trace = true;
+        } else if (arg == "--script" || arg == "--data" || arg == "--content") {
+            auto v = value();
+            if (!v || v->empty()) return bad(std::string(arg) + " needs a value");
+            (arg == "--script" ? o.script : arg == "--data" ? o.data : o.content) = *v;
+        } else if (arg == "--frames") {
+            auto v = value();
+            std::size_t used = 0;
+            try {
+                o.frames = v ? std::stol(*v, &used) : -1;
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (!v || used != v->size() || o.frames < 0)
+                return bad("--frames needs a whole number of frames");
+        } else if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else {
+            return bad("unknown argument '" + std::string(arg) + "'");
+        }
+    }
+    if (o.script && o.frames >= 0) return bad("--frames only applies without --script");
+    return o;
+}
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void OnSignal(int) {
+    g_stop = 1;
+}
+
+// Paced to real time at the target frame rate, until interrupted or told to quit.
+void RunPaced(engine::Engine& engine, long frames) {
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    using Clock = std::chrono::steady_clock;
+    auto next = Clock::now();
+    for (long n = 0; !g_stop && !engine.quitRequested() && (frames < 0 || n < frames); ++n) {
+        int fps = engine::Application::targetFrameRate();
+        if (fps <= 0) fps = 60;
+        const float dt = 1.0f / static_cast<float>(fps);
+        engine.Step(dt);
+        next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dt));
+        auto now = Clock::now();
+        if (next < now - std::chrono::milliseconds(250)) next = now;  // fell behind: don't race
+        std::this_thread::sleep_until(next);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::optional<Options> options = ParseOptions(argc, argv);
+    if (!options) return 2;
+    if (options->help) {
+        std::cout << kUsage;
+        return 0;
+    }
+
+    engine::Engine engine;
+    if (options->data) engine::Application::set_persistentDataPath(*options->data);
+    if (options->content) engine::Application::set_contentPath(*options->content);
+
+    // Without a script every line shows, so a newcomer sees the game work; a replay stays
+    // quiet but for errors unless traced.
+    const bool everyLine = options->trace || !options->script;
+    const int listener =
+        engine::LogHub::AddListener([&engine, everyLine](const engine::LogLine& l) {
+            const bool problem =
+                l.type != engine::LogType::Log && l.type != engine::LogType::Warning;
+            if (!everyLine && !problem) return;
+            std::FILE* out = everyLine ? stdout : stderr;
+            std::fprintf(out, "[%8.3f] %s: %s\n", engine.time().time, engine::LogTypeName(l.type),
+                         l.text.c_str());
+            std::fflush(out);
+        });
+
+    game::RegisterDemoScene(engine);
+    engine::TypeRegistry::Get().InstallStartupHooks(engine);
+    auto boot = [&engine] {
+        engine.Boot(kFirstScene);
+        engine::LogInfo("Game: booted " + engine::Application::productName() + " " +
+                        engine::Application::version() + " (" +
+                        engine::Application::platformFolderName() + ", headless)");
+    };
+
+    int status = 0;
+    if (options->script) {
+        runner::SceneScriptWorld world;
+        status = runner::RunScriptFile(*options->script, world, boot, std::cerr);
+    } else {
+        boot();
+        RunPaced(engine, options->frames);
+        engine::LogInfo("Game: stopped after " + std::to_string(engine.time().frameCount) +
+                        " frames");
+    }
+    engine::LogHub::RemoveListener(listener);
+    return status;
+}

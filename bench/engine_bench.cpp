@@ -1,0 +1,58 @@
+// Cost of one engine frame over scenes of growing size. Each case builds its scene once with
+// BenchScene, then times Engine::Step; a case for another kind of per-frame work (tweens,
+// routines, raycasts) is one more function over the same scene.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine.h"
+#include "scene_object.h"
+#include "transform.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// Trivial per-frame work, so the numbers show the engine's own cost.
+class Spinner : public engine::Component {
+  public:
+    void Update() override {
+        angle += 1.5f;
+        if (angle > 360) angle -= 360;
+    }
+    float angle = 0;
+};
+
+// A fresh engine with `count` objects, each carrying a Spinner, ten to a parent; started by
+// one warm-up frame so the timed frames are steady.
+struct BenchScene {
+    explicit BenchScene(int count, bool ui = false) {
+        for (int i = 0; i < count; ++i) {
+            if (i % 10 == 0) parent = engine::SceneObject::Create("Group", nullptr, ui);
+            auto* o = engine::SceneObject::Create("Item", parent, ui);
+            objects.push_back(o);
+            o->AddComponent<Spinner>();
+        }
+        engine.Step(kFrame);
+    }
+    engine::Engine engine;
+    engine::SceneObject* parent = nullptr;
+    std::vector<engine::SceneObject*> objects;
+};
+
+void SceneSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(100)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMicrosecond);
+}
+
+void BM_StepObjects(benchmark::State& state) {
+    BenchScene scene(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        scene.engine.Step(kFrame);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_StepObjects)->Apply(SceneSizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();

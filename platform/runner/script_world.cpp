@@ -1,0 +1,62 @@
+#include "script_world.h"
+
+#include "engine.h"
+#include "transform.h"
+
+namespace runner {
+namespace {
+
+using engine::Component;
+using engine::SceneObject;
+
+const SceneObject* FindCarrier(const SceneObject& o, std::string_view typeName) {
+    if (!o.activeInHierarchy() || o.destroyed()) return nullptr;
+    for (const auto& c : o.components()) {
+        if (c->destroyed()) continue;
+        const engine::TypeInfo* t = engine::TypeRegistry::Get().Of(*c);
+        if (t && t->IsA(typeName)) return &o;
+    }
+    for (const auto& child : o.children())
+        if (const SceneObject* hit = FindCarrier(*child, typeName)) return hit;
+    return nullptr;
+}
+
+}  // namespace
+
+engine::Vector2 SceneScriptWorld::ScreenCentre(const SceneObject& object) {
+    if (const engine::RectTransform* rect = object.rectTransform()) {
+        engine::Vector3 corners[4];
+        rect->GetWorldCorners(corners);
+        return ((corners[0] + corners[2]) * 0.5f).xy();
+    }
+    return object.transform()->position().xy();
+}
+
+std::optional<engine::Vector2> SceneScriptWorld::FindButton(std::string_view,
+                                                            const engine::HandlerArg&) {
+    return std::nullopt;
+}
+
+std::optional<engine::Vector2> SceneScriptWorld::FindComponent(std::string_view typeName) {
+    for (engine::Scene* s : engine::Engine::Get().loadedScenes())
+        for (const auto& root : s->roots())
+            if (const SceneObject* hit = FindCarrier(*root, typeName)) return ScreenCentre(*hit);
+    return std::nullopt;
+}
+
+bool SceneScriptWorld::IsActive(std::string_view name) {
+    return engine::FindObjectByName(name) ||
+           engine::FindObjectByName(std::string(name) + "(Clone)");
+}
+
+std::optional<PrefValue> SceneScriptWorld::GetPref(std::string_view key) {
+    auto it = prefs_.find(key);
+    if (it == prefs_.end()) return std::nullopt;
+    return it->second;
+}
+
+void SceneScriptWorld::SetPref(std::string_view key, const PrefValue& value) {
+    prefs_.insert_or_assign(std::string(key), value);
+}
+
+}  // namespace runner

@@ -1,0 +1,50 @@
+// What an input script asks of the game: where to tap, what is on screen, stored settings.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "math.h"
+#include "registry.h"
+#include "script.h"
+
+namespace runner {
+
+class ScriptWorld {
+  public:
+    virtual ~ScriptWorld() = default;
+    // The screen centre of the active button whose click binding calls handler(arg).
+    virtual std::optional<engine::Vector2> FindButton(std::string_view handler,
+                                                      const engine::HandlerArg& arg) = 0;
+    // The screen centre of the first active object carrying a component of that registered
+    // type (or one derived from it).
+    virtual std::optional<engine::Vector2> FindComponent(std::string_view typeName) = 0;
+    // An object named name, or name + "(Clone)", is active in the hierarchy.
+    virtual bool IsActive(std::string_view name) = 0;
+    virtual std::optional<PrefValue> GetPref(std::string_view key) = 0;
+    virtual void SetPref(std::string_view key, const PrefValue& value) = 0;
+};
+
+// The world of the running engine's scenes. Screen-space canvases put world units at screen
+// pixels, so a rect's world corners are where a finger would touch it.
+class SceneScriptWorld : public ScriptWorld {
+  public:
+    // Buttons and their click bindings are the UI's to know; this world finds none.
+    std::optional<engine::Vector2> FindButton(std::string_view handler,
+                                              const engine::HandlerArg& arg) override;
+    std::optional<engine::Vector2> FindComponent(std::string_view typeName) override;
+    bool IsActive(std::string_view name) override;
+    // Kept in memory, for a run that has no stored settings behind it.
+    std::optional<PrefValue> GetPref(std::string_view key) override;
+    void SetPref(std::string_view key, const PrefValue& value) override;
+
+    // Where a finger touches the object: its rect's centre, or its position.
+    static engine::Vector2 ScreenCentre(const engine::SceneObject& object);
+
+  private:
+    std::map<std::string, PrefValue, std::less<>> prefs_;
+};
+
+}  // namespace runner

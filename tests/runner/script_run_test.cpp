@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "application.h"
+#include "engine.h"
+#include "input.h"
+#include "registry.h"
+#include "script_runner.h"
+#include "script_world.h"
+#include "transform.h"
+
+namespace runner {
+namespace {
+
+using engine::InputSnapshot;
+using engine::KeyCode;
+using engine::SceneObject;
+using engine::Vector2;
+using engine::Vector3;
+
+// What the input source held in one frame, as Update saw it.
+struct Seen {
+    long frame;
+    InputSnapshot input;
+};
+
+class InputRecorder : public engine::Component {
+  public:
+    void Update() override {
+        seen.push_back({static_cast<long>(engine::Time::frameCount()),
+                        engine::Engine::Get().input().manual().state});
+    }
+    std::vector<Seen> seen;
+};
+
+class DragTarget : public engine::Component {
+    ENGINE_TYPE(DragTarget, engine::Component)
+};
+
+// Buttons are the UI's to find; here a table of where each handler's button sits.
+class FakeWorld : public SceneScriptWorld {
+  public:
+    std::optional<Vector2> FindButton(std::string_view handler,
+                                      const engine::HandlerArg& arg) override {
+        std::string key(handler);
+        if (const int* i = std::get_if<int>(&arg)) key += "(" + std::to_string(*i) + ")";
+        auto it = buttons.find(key);
+        if (it == buttons.end()) return std::nullopt;
+        return it->second;
+    }
+    std::map<std::string, Vector2> buttons;
+};
+
+class ScriptRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::TypeRegistry::Get().Register<DragTarget>();
+        recorder = SceneObject::Create("Recorder")->AddComponent<InputRecorder>();
+    }
+    int Run(const std::string& text, const std::function<void()>& boot = {}) {
+        err.str("");
+        return RunScriptText(text, "replay.txt", world, boot, err);
+    }
+    // The recorded frames, each as "held@x,y" or "up@x,y".
+    std::vector<std::string> Pointer() const {
+        std::vector<std::string> out;
+        for (const Seen& s : recorder->seen) {
+            std::ostringstream o;
+            o << (s.input.mouseHeld ? "held@" : "up@") << s.input.mousePosition.x << ","
+              << s.input.mousePosition.y;
+            out.push_back(o.str());
+        }
+        return out;
+    }
+
+    engine::Engine engine;
+    FakeWorld world;
+    std::ostringstream err;
+    InputRecorder* recorder = nullptr;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(ScriptRunTest, PrefLinesRunBeforeTheBootAndTheFirstFrame) {
+    std::vector<std::string> order;
+    auto boot = [&] {
+        auto coins = world.GetPref("Coins");
+        order.push_back("boot coins=" + (coins ? FormatPrefValue(*coins) : "none") +
+                        " frame=" + std::to_string(engine.time().frameCount));
+    };
+    EXPECT_EQ(Run("pref Coins 250\npref Name \"Ann\"\nwait 0.1\nexpect pref Coins 250\n"
+                  "expect pref Name \"Ann\"",
+                  boot),
+              kScriptPassed)
+        << err.str();
+    EXPECT_EQ(order, (Strings{"boot coins=250 frame=0"}));
+    EXPECT_EQ(engine.time().frameCount, 6);
+}
+
+TEST_F(ScriptRunTest, ExpectPrefFailsWithTheLineAndBothValues) {
+    world.SetPref("Level", 4);
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"expect pref Level 5", "replay.txt:2: pref Level is 4, expected 5\n"},
+        {"expect pref Level \"4\"", "replay.txt:2: pref Level is 4, expected \"4\"\n"},
+        {"expect pref Missing 1", "replay.txt:2: pref Missing is not set, expected 1\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(std::string("expect pref Level 4\n") + c.line), kScriptFailed) << c.line;
+        EXPECT_EQ(err.str(), c.message);
+    }
+}
+
+TEST_F(ScriptRunTest, TapPressesThisFrameAndReleasesTheNext) {
+    world.buttons["Btn_Start"] = {100, 200};
+    world.buttons["Btn_Level(2)"] = {300, 400};
+    EXPECT_EQ(Run("tap Btn_Start\ntap Btn_Level(2)\ntapat 5 6"), kScriptPassed) << err.str();
+    EXPECT_EQ(Pointer(), (Strings{"held@100,200", "up@100,200", "held@300,400", "up@300,400",
+                                  "held@5,6", "up@5,6"}));
+}
+
+TEST_F(ScriptRunTest, TapWithoutSuchButtonFailsAtItsLine) {
+    world.buttons["Btn_Start(1)"] = {1, 1};
+    EXPECT_EQ(Run("wait 0.05\n\ntap Btn_Start(2)\nwait 1"), kScriptFailed);
+    EXPECT_EQ(err.str(), "replay.txt:3: no active button calls Btn_Start(2)\n");
+    EXPECT_EQ(engine.time().frameCount, 3);  // the wait after it never ran
+    EXPECT_EQ(Run("tap Btn_Close"), kScriptFailed);
+    EXPECT_EQ(err.str(), "replay.txt:1: no active button calls Btn_Close\n");
+}
+
+TEST_F(ScriptRunTest, PressMoveReleaseTakeAFrameEach) {
+    EXPECT_EQ(Run("press 10 20\nmove 30 40\nmove 50 60\nrelease\nwait 0.02"), kScriptPassed);
+    EXPECT_EQ(Pointer(),
+              (Strings{"held@10,20", "held@30,40", "held@50,60", "up@50,60", "up@50,60"}));
+}
+
+TEST_F(ScriptRunTest, TouchesHoldForOneFrame) {
+    EXPECT_EQ(Run("touch 10 20 30 40 50 60\nwait 0.02"), kScriptPassed);
+    ASSERT_EQ(recorder->seen.size(), 3u);
+    const auto& held = recorder->seen[0].input.fingers;
+    ASSERT_EQ(held.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(held[i].id, i);
+        EXPECT_EQ(held[i].position, Vector2(10.0f + 20 * i, 20.0f + 20 * i));
+    }
+    EXPECT_TRUE(recorder->seen[1].input.fingers.empty());
+    EXPECT_FALSE(recorder->seen[0].input.mouseHeld);
+}
+
+TEST_F(ScriptRunTest, TiltHoldsUntilChangedAndTakesNoFrame) {
+    EXPECT_EQ(Run("tilt 0.5 -0.25\nwait 0.05\ntilt 0 1 0.5\nwait 0.02"), kScriptPassed);
+    ASSERT_EQ(recorder->seen.size(), 4u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(recorder->seen[i].input.acceleration, Vector3(0.5f, -0.25f, -1));
+    EXPECT_EQ(recorder->seen[3].input.acceleration, Vector3(0, 1, 0.5f));
+}
+
+TEST_F(ScriptRunTest, KeyIsHeldForOneFrame) {
+    EXPECT_EQ(Run("key Escape\nkey F1"), kScriptPassed);
+    ASSERT_EQ(recorder->seen.size(), 4u);
+    using Keys = std::vector<KeyCode>;
+    EXPECT_EQ(recorder->seen[0].input.keysHeld, Keys{KeyCode::Escape});
+    EXPECT_EQ(recorder->seen[1].input.keysHeld, Keys{});
+    EXPECT_EQ(recorder->seen[2].input.keysHeld, Keys{KeyCode::F1});
+    EXPECT_EQ(recorder->seen[3].input.keysHeld, Keys{});
+}
+
+TEST_F(ScriptRunTest, DragPressesOnTheTargetsRectCentreAndMovesOverTheFrames) {
+    SceneObject* canvas = SceneObject::Create("Canvas", nullptr, true);
+    canvas->rectTransform()->SetRootSize({640, 1136});
+    canvas->rectTransform()->set_localPosition(Vector3(320, 568));
+    SceneObject* hidden = SceneObject::Create("Hidden", canvas, true);
+    hidden->AddComponent<DragTarget>();
+    hidden->SetActive(false);  // an inactive carrier is passed over
+    SceneObject* piece = SceneObject::Create("Piece", canvas, true);
+    piece->rectTransform()->set_pivot({0, 0});
+    piece->rectTransform()->set_sizeDelta({50, 50});
+    piece->rectTransform()->set_anchoredPosition({100, -200});
+    piece->AddComponent<DragTarget>();
+    // The rect spans (420, 368) to (470, 418) on screen.
+    EXPECT_EQ(Run("drag DragTarget 40 -20 4"), kScriptPassed) << err.str();
+    EXPECT_EQ(Pointer(), (Strings{"held@445,393", "held@455,388", "held@465,383", "held@475,378",
+                                  "held@485,373", "up@485,373"}));
+
+    recorder->seen.clear();
+    EXPECT_EQ(Run("drag DragTarget 10 0"), kScriptPassed);
+    EXPECT_EQ(recorder->seen.size(), 12u);  // press, ten moves, release
+    EXPECT_EQ(Pointer()[10], "held@455,393");
+}
+
+TEST_F(ScriptRunTest, DragWithoutTargetFails) {
+    EXPECT_EQ(Run("drag DragTarget 1 1"), kScriptFailed);
+    EXPECT_EQ(err.str(), "replay.txt:1: no active object carries DragTarget\n");
+    EXPECT_EQ(Run("wait 0\ndrag NoSuchType 1 1"), kScriptFailed);
+    EXPECT_EQ(err.str(), "replay.txt:2: NoSuchType is not a registered type\n");
+    EXPECT_TRUE(recorder->seen.empty());
+}
+
+TEST_F(ScriptRunTest, ExpectActiveMatchesNameOrCloneAndFollowsTheHierarchy) {
+    SceneObject* menu = SceneObject::Create("Menu");
+    SceneObject::Create("Popup(Clone)", menu);
+    EXPECT_EQ(Run("expect active Menu\nexpect active Popup\nexpect inactive Shop"), kScriptPassed)
+        << err.str();
+    menu->SetActive(false);
+    EXPECT_EQ(Run("expect inactive Menu\nexpect active Popup"), kScriptFailed);
+    EXPECT_EQ(err.str(), "replay.txt:2: Popup is not active\n");
+    menu->SetActive(true);
+    EXPECT_EQ(Run("expect inactive Menu"), kScriptFailed);
+    EXPECT_EQ(err.str(), "replay.txt:1: Menu is active\n");
+}
+
+// Shows its object once enough frames have passed.
+class ShowLater : public engine::Component {
+  public:
+    void Update() override {
+        if (--frames == 0) target->SetActive(true);
+    }
+    int frames = 0;
+    SceneObject* target = nullptr;
+};
+
+TEST_F(ScriptRunTest, UntilActiveRunsFramesUntilItShowsOrTimesOut) {
+    SceneObject* dialog = SceneObject::Create("Dialog");
+    dialog->SetActive(false);
+    auto* later = SceneObject::Create("Timer")->AddComponent<ShowLater>();
+    later->frames = 30;
+    later->target = dialog;
+    EXPECT_EQ(Run("until active Dialog 1\nexpect active Dialog"), kScriptPassed) << err.str();
+    EXPECT_EQ(engine.time().frameCount, 30);
+    EXPECT_EQ(Run("until active Dialog 5"), kScriptPassed);  // already there: no frame
+    EXPECT_EQ(engine.time().frameCount, 30);
+
+    dialog->SetActive(false);
+    EXPECT_EQ(Run("\nuntil active Dialog 0.5"), kScriptFailed);
+    EXPECT_EQ(err.str(), "replay.txt:2: Dialog not active after 0.5 s\n");
+    EXPECT_EQ(engine.time().frameCount, 60);
+}
+
+TEST_F(ScriptRunTest, WaitRunsWholeFramesOfASixtieth) {
+    const std::pair<const char*, long> cases[] = {
+        {"wait 0", 0}, {"wait 0.1", 6}, {"wait 1", 60}, {"wait 2.5", 150}, {"wait 0.004", 0}};
+    for (const auto& [line, frames] : cases) {
+        long before = engine.time().frameCount;
+        EXPECT_EQ(Run(line), kScriptPassed);
+        EXPECT_EQ(engine.time().frameCount - before, frames) << line;
+    }
+    EXPECT_NEAR(engine.time().time, 3.6, 1e-3);
+}
+
+// Quits the game from its Update once it has run a few frames.
+class Quitter : public engine::Component {
+  public:
+    void Update() override {
+        if (++frames == 3) engine::Application::Quit();
+    }
+    int frames = 0;
+};
+
+TEST_F(ScriptRunTest, QuittingStopsTheRunAndLinesLeftFail) {
+    SceneObject::Create("Q")->AddComponent<Quitter>();
+    EXPECT_EQ(Run("wait 10\nexpect active Q"), kScriptFailed);
+    EXPECT_EQ(err.str(), "replay.txt:2: the game quit before this line\n");
+    EXPECT_EQ(engine.time().frameCount, 3);
+}
+
+TEST(ScriptRunEndToEnd, QuitOnTheLastLinePasses) {
+    engine::Engine engine;
+    SceneObject::Create("Q")->AddComponent<Quitter>();
+    SceneScriptWorld world;
+    std::ostringstream err;
+    EXPECT_EQ(RunScriptText("wait 1", "r", world, {}, err), kScriptPassed);
+    EXPECT_EQ(engine.time().frameCount, 3);
+}
+
+}  // namespace
+}  // namespace runner

@@ -20,6 +20,7 @@ namespace engine {
 namespace {
 
 Engine* g_current = nullptr;
+std::uint64_t g_runs = 0;
 
 template <class Fn>
 void Guarded(const std::string& where, Fn&& fn) {
@@ -69,6 +70,7 @@ Engine::Engine()
       eventSystems_(std::make_unique<EventSystemHub>()) {
     if (g_current) throw std::logic_error("only one Engine may exist at a time");
     g_current = this;
+    runId_ = ++g_runs;
     active_ = std::make_unique<Scene>("");
     kept_ = std::make_unique<Scene>("DontDestroyOnLoad");
 }

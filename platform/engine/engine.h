@@ -126,6 +126,9 @@ class Engine {
     // The engine of this run; exactly one exists at a time.
     static Engine& Get();
     static Engine* Current();
+    // Counts the engines made in this process, from 1. State kept outside the engine for one
+    // run (singletons, queues) compares it to notice that a new run has begun.
+    std::uint64_t runId() const { return runId_; }
 
     // Scenes are code: a builder makes the scene's objects.
     void RegisterScene(std::string name, std::function<void()> builder);
@@ -178,6 +181,7 @@ class Engine {
     void SweepFrameList();
     void RunHooks(StartupMoment moment);
 
+    std::uint64_t runId_;
     TimeState time_;
     WallClock clock_;
     ScreenState screen_;

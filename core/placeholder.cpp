@@ -1,1 +1,0 @@
-// The framework core library; its classes arrive one file each.

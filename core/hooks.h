@@ -4,13 +4,23 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace Korvane::Core {
 
 struct CoreHooks {
     // The app's persistent data folder (the application). Empty: the process's current folder.
     std::function<std::string()> persistentDataPath;
+    // A text resource shipped with the app, by path (the resources). Empty: none, so readers
+    // fall back to their defaults.
+    std::function<std::optional<std::string>(std::string_view path)> loadTextResource;
+    // Whether the engine reports the Android platform at run time (the application). Empty:
+    // true, as the stand-in's default device is an Android phone.
+    std::function<bool()> isRuntimeAndroid;
+    // The developer switch of the SDK tools (Tools.IsDev). Empty: false.
+    std::function<bool()> isDev;
 
     static CoreHooks& Get();
 };

@@ -21,6 +21,12 @@ struct CoreHooks {
     std::function<bool()> isRuntimeAndroid;
     // The developer switch of the SDK tools (Tools.IsDev). Empty: false.
     std::function<bool()> isDev;
+    // The app's package name from the Java bridge (AndroidJavaClassMgr.GetPackageName).
+    // Empty: the empty text, which the channel rules read as Other.
+    std::function<std::string()> packageName;
+    // The facade's channel name (KSDK.ChannelName). Empty: Tools::ChannelName(), which is what
+    // the facade answers.
+    std::function<std::string()> facadeChannelName;
 
     static CoreHooks& Get();
 };

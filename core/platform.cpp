@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "core/hooks.h"
+#include "core/tools.h"
 #include "platform/engine/log.h"
 
 namespace K_SDK {
@@ -40,6 +41,10 @@ std::string PlatformEnumName(K_SDK::PlatformEnum value) {
 bool Platform::IsRuntimeAndroid() {
     const auto& hook = Korvane::Core::CoreHooks::Get().isRuntimeAndroid;
     return hook ? hook() : true;
+}
+
+bool Platform::IsGooglePlay() {
+    return Tools::GetChannelID() == ChannelID::GooglePlay;
 }
 
 bool Platform::IsDebug() {

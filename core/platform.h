@@ -24,6 +24,8 @@ class Platform {
     static constexpr bool IsBrelo() { return false; }
 
     static bool IsRuntimeAndroid();
+    // The run's channel is GooglePlay.
+    static bool IsGooglePlay();
     // Worked out once from the SDK tools' developer switch, never from the build settings'
     // debug marker: a build with "db" 500 still reads false.
     static bool IsDebug();

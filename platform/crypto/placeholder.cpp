@@ -1,1 +1,0 @@
-// Cipher and digest helpers over the system's crypto library.

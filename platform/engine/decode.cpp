@@ -144,7 +144,10 @@ std::vector<std::uint8_t> EncodeWav(int channels, int frequency,
     const auto rate = static_cast<std::uint32_t>(frequency);
     std::vector<std::uint8_t> out;
     out.reserve(44 + dataSize);
-    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(t[i]));
+    };
     tag("RIFF");
     PutLE(out, 36 + dataSize, 4);
     tag("WAVE");

@@ -83,21 +83,14 @@ bool ReadEntries(zip_t* za, std::map<std::string, std::vector<std::uint8_t>>* fi
         }
         std::vector<std::uint8_t> data(static_cast<std::size_t>(st.size));
         std::size_t got = 0;
-        bool ok = true;
-        // Reading on to the end is what makes the archive check the entry's checksum.
-        for (;;) {
-            std::uint8_t spare[1];
-            std::uint8_t* dst = got < data.size() ? data.data() + got : spare;
-            zip_uint64_t room = got < data.size() ? data.size() - got : 1;
-            zip_int64_t n = zip_fread(f, dst, room);
-            if (n < 0 || (n > 0 && got >= data.size())) {
-                ok = false;
-                break;
-            }
-            if (n == 0) break;
-            got += static_cast<std::size_t>(n);
+        zip_int64_t n = 1;
+        while (got < data.size() && n > 0) {
+            n = zip_fread(f, data.data() + got, data.size() - got);
+            if (n > 0) got += static_cast<std::size_t>(n);
         }
-        if (!ok || got != data.size()) {
+        // Reading on to the end is what makes the archive check the entry's checksum.
+        std::uint8_t beyond;
+        if (n < 0 || got != data.size() || zip_fread(f, &beyond, 1) != 0) {
             *error = "entry '" + name + "' is damaged: " + zip_file_strerror(f);
             zip_fclose(f);
             return false;

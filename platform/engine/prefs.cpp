@@ -93,8 +93,11 @@ bool ParseStore(const std::string& text, Values& out, std::string* error) {
         for (auto& [key, v] : entries.items()) {
             Values::mapped_type value;
             if (section == kInts && v.is_number_integer()) {
-                std::int64_t i = v.get<std::int64_t>();
-                if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) {
+                const bool huge = v.is_number_unsigned() &&
+                                  v.get<std::uint64_t>() > std::numeric_limits<std::int64_t>::max();
+                const std::int64_t i = huge ? 0 : v.get<std::int64_t>();
+                if (huge || i < std::numeric_limits<int>::min() ||
+                    i > std::numeric_limits<int>::max()) {
                     *error = "int '" + key + "' out of range";
                     return false;
                 }

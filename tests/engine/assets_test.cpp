@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -305,6 +306,18 @@ TEST_F(AssetsTest, TruncatedAndFlippedBundlesNeverCrash) {
         LogCapture log;
         EXPECT_EQ(AssetBundle::LoadFromFile(p.string()), nullptr) << n;
         EXPECT_TRUE(log.Contains(LogType::Error, "can't be loaded")) << n;
+    }
+    // A flip inside a stored picture is caught by the entry's checksum, not by the decoder.
+    const Bytes png = EncodePng(3, 2, Pixels(3, 2));
+    auto at = std::search(whole.begin(), whole.end(), png.begin(), png.end());
+    ASSERT_NE(at, whole.end());
+    Bytes hit = whole;
+    hit[static_cast<std::size_t>(at - whole.begin()) + png.size() / 2] ^= 1;
+    WriteBytes(p, hit);
+    {
+        LogCapture log;
+        EXPECT_EQ(AssetBundle::LoadFromFile(p.string()), nullptr);
+        EXPECT_TRUE(log.Contains(LogType::Error, "'pic.png' is damaged"));
     }
     std::mt19937 rng(1234);
     int loaded = 0;

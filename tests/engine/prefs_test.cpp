@@ -208,6 +208,7 @@ TEST_F(PrefsTest, CorruptFileIsMovedAsideAndTheStoreStartsEmpty) {
         R"({"ints": {"a": "x"}})",
         R"({"ints": {"a": 1.5}})",
         R"({"ints": {"a": 99999999999}})",
+        R"({"ints": {"a": 18446744073709551615}})",
         R"({"floats": {"a": "x"}})",
         R"({"strings": {"a": 1}})",
         R"({"ints": {"a": 1}, "strings": {"a": "b"}})",

@@ -8,6 +8,7 @@
 
 #include "application.h"
 #include "audio.h"
+#include "bundle.h"
 #include "input.h"
 #include "log.h"
 #include "prefs.h"
@@ -298,6 +299,7 @@ void Engine::Step(float dt) {
         name.swap(pendingScene_);
         SwitchScene(name);
     }
+    TickAssetRequests();
     RunDestroys();
     SweepFrameList();
     inFrame_ = false;

@@ -1,0 +1,435 @@
+#include "bundle.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "decode.h"
+#include "engine.h"
+#include "log.h"
+
+namespace engine {
+namespace {
+
+// A damaged header could claim any size; nothing shipped comes close to these.
+constexpr zip_uint64_t kMaxEntryBytes = 64u << 20;
+constexpr zip_uint64_t kMaxArchiveBytes = 256u << 20;
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool KindFromName(const std::string& s, AssetType* out) {
+    for (AssetType t : {AssetType::Text, AssetType::Texture, AssetType::Audio, AssetType::Font,
+                        AssetType::Template}) {
+        if (s == AssetTypeName(t)) {
+            *out = t;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The kind of manifest entry that serves an asked type.
+AssetType EntryKind(AssetType asked) {
+    return asked == AssetType::Sprite ? AssetType::Texture : asked;
+}
+
+// Closes the archive on every path out of reading it.
+struct ZipCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+
+bool ReadEntries(zip_t* za, std::map<std::string, std::vector<std::uint8_t>>* files,
+                 std::vector<std::uint8_t>* manifest, std::string* error) {
+    zip_int64_t count = zip_get_num_entries(za, 0);
+    if (count <= 0) {
+        *error = "empty archive";
+        return false;
+    }
+    zip_uint64_t total = 0;
+    for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
+            !(st.valid & ZIP_STAT_SIZE)) {
+            *error = "unreadable entry " + std::to_string(i);
+            return false;
+        }
+        std::string name = st.name;
+        if (i == 0 && name != "manifest.json") {
+            *error = "first entry is '" + name + "', not manifest.json";
+            return false;
+        }
+        total += st.size;
+        if (st.size > kMaxEntryBytes || total > kMaxArchiveBytes) {
+            *error = "entry '" + name + "' is implausibly large";
+            return false;
+        }
+        zip_file_t* f = zip_fopen_index(za, i, 0);
+        if (!f) {
+            *error = "entry '" + name + "' can't be opened: " + zip_strerror(za);
+            return false;
+        }
+        std::vector<std::uint8_t> data(static_cast<std::size_t>(st.size));
+        std::size_t got = 0;
+        zip_int64_t n = 1;
+        while (got < data.size() && n > 0) {
+            n = zip_fread(f, data.data() + got, data.size() - got);
+            if (n > 0) got += static_cast<std::size_t>(n);
+        }
+        // Reading on to the end is what makes the archive check the entry's checksum.
+        std::uint8_t beyond;
+        if (n < 0 || got != data.size() || zip_fread(f, &beyond, 1) != 0) {
+            *error = "entry '" + name + "' is damaged: " + zip_file_strerror(f);
+            zip_fclose(f);
+            return false;
+        }
+        zip_fclose(f);
+        if (i == 0)
+            *manifest = std::move(data);
+        else
+            (*files)[name] = std::move(data);
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- AssetArchive ----
+
+std::unique_ptr<AssetArchive> AssetArchive::Open(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = "can't open " + path;
+        return nullptr;
+    }
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        *error = "can't read " + path;
+        return nullptr;
+    }
+    return FromBytes(std::move(bytes), error);
+}
+
+std::unique_ptr<AssetArchive> AssetArchive::FromBytes(std::vector<std::uint8_t> bytes,
+                                                      std::string* error) {
+    if (bytes.empty()) {
+        *error = "empty file";
+        return nullptr;
+    }
+    zip_error_t zerr;
+    zip_error_init(&zerr);
+    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &zerr);
+    if (!src) {
+        *error = zip_error_strerror(&zerr);
+        zip_error_fini(&zerr);
+        return nullptr;
+    }
+    std::unique_ptr<zip_t, ZipCloser> za(
+        zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &zerr));
+    if (!za) {
+        *error = std::string("not a readable archive: ") + zip_error_strerror(&zerr);
+        zip_error_fini(&zerr);
+        zip_source_free(src);
+        return nullptr;
+    }
+    zip_error_fini(&zerr);
+
+    auto archive = std::unique_ptr<AssetArchive>(new AssetArchive());
+    std::vector<std::uint8_t> manifestBytes;
+    if (!ReadEntries(za.get(), &archive->files_, &manifestBytes, error)) return nullptr;
+    za.reset();
+
+    auto manifest =
+        nlohmann::json::parse(manifestBytes.begin(), manifestBytes.end(), nullptr, false);
+    if (manifest.is_discarded() || !manifest.is_object() || !manifest.contains("assets") ||
+        !manifest["assets"].is_array()) {
+        *error = "manifest is not {\"assets\": [...]}";
+        return nullptr;
+    }
+    std::set<std::pair<AssetType, std::string>> seen;
+    for (auto& item : manifest["assets"]) {
+        Entry e;
+        if (!item.is_object() || !item.contains("name") || !item["name"].is_string() ||
+            !item.contains("type") || !item["type"].is_string() || !item.contains("file") ||
+            !item["file"].is_string() || item["name"].get<std::string>().empty()) {
+            *error = "manifest entry " + item.dump() + " lacks a name, type or file";
+            return nullptr;
+        }
+        e.name = item["name"].get<std::string>();
+        e.file = item["file"].get<std::string>();
+        if (!KindFromName(item["type"].get<std::string>(), &e.kind)) {
+            *error = "manifest entry '" + e.name + "' has unknown type " + item["type"].dump();
+            return nullptr;
+        }
+        if (!archive->files_.count(e.file)) {
+            *error = "manifest entry '" + e.name + "' names missing file '" + e.file + "'";
+            return nullptr;
+        }
+        if (!seen.emplace(e.kind, Lower(e.name)).second) {
+            *error =
+                "manifest names " + std::string(AssetTypeName(e.kind)) + " '" + e.name + "' twice";
+            return nullptr;
+        }
+        archive->entries_.push_back(std::move(e));
+    }
+    std::sort(archive->entries_.begin(), archive->entries_.end(),
+              [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    return archive;
+}
+
+const AssetArchive::Entry* AssetArchive::Find(std::string_view name, AssetType type) const {
+    const AssetType kind = EntryKind(type);
+    const Entry* folded = nullptr;
+    for (const Entry& e : entries_) {
+        if (e.kind != kind) continue;
+        if (e.name == name) return &e;
+        if (!folded && e.name.size() == name.size() && Lower(e.name) == Lower(name)) folded = &e;
+    }
+    return folded;
+}
+
+std::shared_ptr<Asset> AssetArchive::Load(std::string_view name, AssetType type,
+                                          std::string_view owner) {
+    const Entry* e = Find(name, type);
+    if (!e) return nullptr;
+    auto key = std::make_pair(static_cast<int>(type), Lower(e->name));
+    auto it = cache_.find(key);
+    if (it != cache_.end()) return it->second;
+    auto asset = Decode(*e, type, owner);
+    if (asset) {
+        asset->name = e->name;
+        cache_[key] = asset;
+    }
+    return asset;
+}
+
+std::vector<std::shared_ptr<Asset>> AssetArchive::LoadAll(AssetType type, std::string_view owner) {
+    std::vector<std::shared_ptr<Asset>> out;
+    for (const Entry& e : entries_)
+        if (e.kind == EntryKind(type))
+            if (auto a = Load(e.name, type, owner)) out.push_back(std::move(a));
+    return out;
+}
+
+std::vector<std::shared_ptr<Asset>> AssetArchive::Cached() const {
+    std::vector<std::shared_ptr<Asset>> out;
+    for (auto& [key, asset] : cache_)
+        out.push_back(asset);
+    return out;
+}
+
+std::vector<std::string> AssetArchive::Names() const {
+    std::vector<std::string> out;
+    for (const Entry& e : entries_)
+        out.push_back(e.name);
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+std::shared_ptr<Asset> AssetArchive::Decode(const Entry& entry, AssetType type,
+                                            std::string_view owner) {
+    const std::vector<std::uint8_t>& bytes = files_.at(entry.file);
+    std::string error;
+    std::shared_ptr<Asset> out;
+    switch (type) {
+        case AssetType::Text: {
+            auto t = std::make_shared<TextAsset>();
+            t->bytes = bytes;
+            out = t;
+            break;
+        }
+        case AssetType::Font: {
+            auto f = std::make_shared<Font>();
+            f->bytes = bytes;
+            out = f;
+            break;
+        }
+        case AssetType::Texture:
+            out = DecodePng(bytes, &error);
+            break;
+        case AssetType::Sprite: {
+            auto tex =
+                std::static_pointer_cast<Texture2D>(Load(entry.name, AssetType::Texture, owner));
+            if (!tex) return nullptr;  // already logged
+            auto s = std::make_shared<Sprite>();
+            s->texture = tex;
+            s->rect = Rect{0, 0, static_cast<float>(tex->width), static_cast<float>(tex->height)};
+            out = s;
+            break;
+        }
+        case AssetType::Audio:
+            out = DecodeWav(bytes, &error);
+            break;
+        case AssetType::Template: {
+            auto root = nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), nullptr, false);
+            if (root.is_discarded())
+                error = "not valid JSON";
+            else if (!root.is_object())
+                error = "not a JSON object";
+            else {
+                auto t = std::make_shared<ObjectTemplate>();
+                t->root = std::move(root);
+                out = t;
+            }
+            break;
+        }
+    }
+    if (!out)
+        LogError(std::string(owner) + ": " + AssetTypeName(type) + " '" + entry.name +
+                 "' can't be decoded: " + error);
+    return out;
+}
+
+// ---- bundles ----
+
+namespace {
+
+// Loaded bundles and requests in flight: the process's, as on a device.
+struct BundleState {
+    std::vector<std::shared_ptr<AssetBundle>> loaded;
+    std::vector<std::shared_ptr<AssetRequest>> pending;
+};
+
+BundleState& State() {
+    static BundleState state;
+    return state;
+}
+
+std::int64_t FrameNow() {
+    Engine* e = Engine::Current();
+    return e ? e->time().frameCount : 0;
+}
+
+std::string FileName(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+AssetBundle::AssetBundle(Key, std::string name, std::unique_ptr<AssetArchive> archive)
+    : name_(std::move(name)), archive_(std::move(archive)) {}
+
+std::shared_ptr<AssetBundle> AssetBundle::Load(const std::string& path) {
+    std::string name = FileName(path);
+    for (auto& b : State().loaded) {
+        if (b->name_ == name) {
+            LogError("Asset bundle " + path + " can't be loaded: a bundle named '" + name +
+                     "' is already loaded");
+            return nullptr;
+        }
+    }
+    std::string error;
+    auto archive = AssetArchive::Open(path, &error);
+    if (!archive) {
+        LogError("Asset bundle " + path + " can't be loaded: " + error);
+        return nullptr;
+    }
+    auto bundle = std::make_shared<AssetBundle>(Key{}, name, std::move(archive));
+    State().loaded.push_back(bundle);
+    return bundle;
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path) {
+    return Load(path);
+}
+
+std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const std::string& path) {
+    auto request = std::make_shared<AssetBundleCreateRequest>();
+    request->path_ = path;
+    request->startFrame_ = FrameNow();
+    State().pending.push_back(request);
+    return request;
+}
+
+void AssetBundleCreateRequest::Finish() {
+    bundle_ = AssetBundle::Load(path_);
+}
+
+std::vector<std::shared_ptr<AssetBundle>> AssetBundle::GetAllLoadedAssetBundles() {
+    return State().loaded;
+}
+
+void AssetBundle::UnloadAllAssetBundles(bool unloadAllLoadedObjects) {
+    auto all = State().loaded;
+    for (auto& b : all)
+        b->Unload(unloadAllLoadedObjects);
+}
+
+std::shared_ptr<Asset> AssetBundle::LoadAsset(std::string_view name, AssetType type) {
+    return archive_ ? archive_->Load(name, type, "Asset bundle " + name_) : nullptr;
+}
+
+std::vector<std::shared_ptr<Asset>> AssetBundle::LoadAllAssets(AssetType type) {
+    if (!archive_) return {};
+    return archive_->LoadAll(type, "Asset bundle " + name_);
+}
+
+std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(std::string_view name,
+                                                                AssetType type) {
+    auto request = std::make_shared<AssetBundleRequest>();
+    request->bundle_ = weak_from_this();
+    request->name_ = std::string(name);
+    request->type_ = type;
+    request->startFrame_ = FrameNow();
+    State().pending.push_back(request);
+    return request;
+}
+
+void AssetBundleRequest::Finish() {
+    auto bundle = bundle_.lock();
+    if (bundle) asset_ = bundle->LoadAsset(name_, type_);
+}
+
+std::vector<std::string> AssetBundle::GetAllAssetNames() const {
+    return archive_ ? archive_->Names() : std::vector<std::string>{};
+}
+
+void AssetBundle::Unload(bool unloadAllLoadedObjects) {
+    if (archive_ && !unloadAllLoadedObjects) kept_ = archive_->Cached();
+    if (unloadAllLoadedObjects) kept_.clear();
+    archive_.reset();
+    auto& loaded = State().loaded;
+    std::erase_if(loaded,
+                  [this](const std::shared_ptr<AssetBundle>& b) { return b.get() == this; });
+}
+
+void TickAssetRequests() {
+    auto& pending = State().pending;
+    if (pending.empty()) return;
+    const std::int64_t now = FrameNow();
+    std::vector<std::shared_ptr<AssetRequest>> due;
+    std::erase_if(pending, [&](const std::shared_ptr<AssetRequest>& r) {
+        if (r->startFrame_ >= now) return false;
+        due.push_back(r);
+        return true;
+    });
+    for (auto& r : due) {
+        r->Finish();
+        r->done_ = true;
+        if (!r->completed) continue;
+        auto fn = r->completed;
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            LogException(e.what(), "asset load callback");
+        } catch (...) {
+            LogException("unknown exception", "asset load callback");
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,152 @@
+// Asset bundles: packed files of assets loaded at run time, by name.
+//
+// File form (written by tools/packer): a zip archive whose first entry, "manifest.json", is
+// {"assets": [{"name": "button", "type": "texture", "file": "button.png"}, ...]} with type one
+// of text, texture, audio, font, template; each file is another entry of the archive. A
+// texture gives a Texture2D and a Sprite over all of it, both under the asset's name. Names
+// are matched ignoring case.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "asset.h"
+
+namespace engine {
+
+// A packed file read whole and checked, with its assets decoded on first use and kept.
+// Bundles and the resources container are both this.
+class AssetArchive {
+  public:
+    // Null, with the reason in *error, when the file is missing, damaged or not this form.
+    static std::unique_ptr<AssetArchive> Open(const std::string& path, std::string* error);
+    static std::unique_ptr<AssetArchive> FromBytes(std::vector<std::uint8_t> bytes,
+                                                   std::string* error);
+
+    // Null when there is no such asset or it doesn't decode (logged, naming `owner`).
+    std::shared_ptr<Asset> Load(std::string_view name, AssetType type, std::string_view owner);
+    std::vector<std::shared_ptr<Asset>> LoadAll(AssetType type, std::string_view owner);
+    std::vector<std::string> Names() const;  // sorted
+    std::vector<std::shared_ptr<Asset>> Cached() const;
+
+  private:
+    struct Entry {
+        std::string name;
+        AssetType kind;  // Sprite never: textures serve both
+        std::string file;
+    };
+    const Entry* Find(std::string_view name, AssetType type) const;
+    std::shared_ptr<Asset> Decode(const Entry& entry, AssetType type, std::string_view owner);
+
+    std::vector<Entry> entries_;  // by name
+    std::map<std::string, std::vector<std::uint8_t>> files_;
+    std::map<std::pair<int, std::string>, std::shared_ptr<Asset>> cache_;  // (type, lower name)
+};
+
+// Something loading over frames. Done on a later Engine::Step than the one it began in;
+// `completed` is then called once.
+class AssetRequest {
+  public:
+    virtual ~AssetRequest() = default;
+    bool isDone() const { return done_; }
+    float progress() const { return done_ ? 1.0f : 0.0f; }
+    std::function<void()> completed;
+
+  protected:
+    friend void TickAssetRequests();
+    virtual void Finish() = 0;
+    bool done_ = false;
+    std::int64_t startFrame_ = 0;
+};
+
+class AssetBundle;
+
+class AssetBundleCreateRequest : public AssetRequest {
+  public:
+    // Null when the load failed.
+    const std::shared_ptr<AssetBundle>& assetBundle() const { return bundle_; }
+
+  private:
+    friend class AssetBundle;
+    void Finish() override;
+    std::string path_;
+    std::shared_ptr<AssetBundle> bundle_;
+};
+
+class AssetBundleRequest : public AssetRequest {
+  public:
+    // Null when the bundle has no such asset (or was unloaded meanwhile).
+    const std::shared_ptr<Asset>& asset() const { return asset_; }
+
+  private:
+    friend class AssetBundle;
+    void Finish() override;
+    std::weak_ptr<AssetBundle> bundle_;
+    std::string name_;
+    AssetType type_ = AssetType::Text;
+    std::shared_ptr<Asset> asset_;
+};
+
+class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
+  public:
+    // Null (logged) when the file is unreadable, damaged, or a bundle of the same name is
+    // already loaded.
+    static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& path);
+    static std::shared_ptr<AssetBundleCreateRequest> LoadFromFileAsync(const std::string& path);
+    // Loaded bundles, in load order.
+    static std::vector<std::shared_ptr<AssetBundle>> GetAllLoadedAssetBundles();
+    static void UnloadAllAssetBundles(bool unloadAllLoadedObjects);
+
+    // The file's name.
+    const std::string& name() const { return name_; }
+    bool loaded() const { return archive_ != nullptr; }
+
+    std::shared_ptr<Asset> LoadAsset(std::string_view name, AssetType type);
+    template <class T>
+    std::shared_ptr<T> LoadAsset(std::string_view name) {
+        return std::static_pointer_cast<T>(LoadAsset(name, T::kType));
+    }
+    // By name.
+    std::vector<std::shared_ptr<Asset>> LoadAllAssets(AssetType type);
+    template <class T>
+    std::vector<std::shared_ptr<T>> LoadAllAssets() {
+        std::vector<std::shared_ptr<T>> out;
+        for (auto& a : LoadAllAssets(T::kType))
+            out.push_back(std::static_pointer_cast<T>(a));
+        return out;
+    }
+    std::shared_ptr<AssetBundleRequest> LoadAssetAsync(std::string_view name, AssetType type);
+    template <class T>
+    std::shared_ptr<AssetBundleRequest> LoadAssetAsync(std::string_view name) {
+        return LoadAssetAsync(name, T::kType);
+    }
+    std::vector<std::string> GetAllAssetNames() const;
+
+    // Later loads give null. With true the bundle also lets go of the assets it handed out
+    // (they live on only where someone still holds them).
+    void Unload(bool unloadAllLoadedObjects);
+
+  private:
+    friend class AssetBundleCreateRequest;
+    struct Key {};
+
+  public:
+    AssetBundle(Key, std::string name, std::unique_ptr<AssetArchive> archive);
+
+  private:
+    static std::shared_ptr<AssetBundle> Load(const std::string& path);
+
+    std::string name_;
+    std::unique_ptr<AssetArchive> archive_;
+    std::vector<std::shared_ptr<Asset>> kept_;  // what Unload(false) leaves alive
+};
+
+// Finishes the requests begun before this frame. The engine calls it once per frame.
+void TickAssetRequests();
+
+}  // namespace engine

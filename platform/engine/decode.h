@@ -1,0 +1,26 @@
+// Decoding of the picture (PNG) and sound (WAV) files that bundles carry, and the matching
+// encoders the packer and tests write such files with.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "asset.h"
+
+namespace engine {
+
+// Any PNG, converted to RGBA rows from the top. Null with the reason in *error.
+std::shared_ptr<Texture2D> DecodePng(std::span<const std::uint8_t> bytes, std::string* error);
+// RIFF WAVE, PCM 16-bit, one or two channels; anything else is refused.
+std::shared_ptr<AudioClip> DecodeWav(std::span<const std::uint8_t> bytes, std::string* error);
+
+// RGBA rows from the top; empty on failure. Same pixels give the same bytes.
+std::vector<std::uint8_t> EncodePng(int width, int height, std::span<const std::uint8_t> rgba);
+// Interleaved 16-bit PCM.
+std::vector<std::uint8_t> EncodeWav(int channels, int frequency,
+                                    std::span<const std::int16_t> samples);
+
+}  // namespace engine

@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine.h"
+#include "log.h"
+#include "prefs.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteAll(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+class PrefsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("prefs_test_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        file = dir / "prefs.json";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path dir;
+    fs::path file;
+};
+
+TEST_F(PrefsTest, ValuesSurviveAReopenWithTheirTypes) {
+    {
+        Prefs p;
+        ASSERT_TRUE(p.Open(file));
+        p.SetInt("level", 17);
+        p.SetInt("min", std::numeric_limits<int>::min());
+        p.SetFloat("volume", 0.1f);
+        p.SetString("name", "pl\u00e4yer \"one\"\n");
+        p.SetString("empty", "");
+        ASSERT_TRUE(p.Save());
+        EXPECT_FALSE(p.dirty());
+    }
+    Prefs q;
+    ASSERT_TRUE(q.Open(file));
+    EXPECT_EQ(q.GetInt("level"), 17);
+    EXPECT_EQ(q.GetInt("min"), std::numeric_limits<int>::min());
+    EXPECT_EQ(q.GetFloat("volume"), 0.1f);  // exactly the float written
+    EXPECT_EQ(q.GetString("name"), "pl\u00e4yer \"one\"\n");
+    EXPECT_TRUE(q.HasKey("empty"));
+    // Another type than stored reads as the default.
+    EXPECT_EQ(q.GetString("level", "d"), "d");
+    EXPECT_EQ(q.GetInt("volume", -1), -1);
+    EXPECT_EQ(q.GetFloat("level", 2.5f), 2.5f);
+    EXPECT_EQ(q.GetInt("missing", 9), 9);
+}
+
+TEST_F(PrefsTest, SettingAnotherTypeReplacesTheValue) {
+    Prefs p;
+    p.SetInt("k", 1);
+    p.SetString("k", "s");
+    EXPECT_EQ(p.GetInt("k", -1), -1);
+    EXPECT_EQ(p.GetString("k"), "s");
+}
+
+TEST_F(PrefsTest, ChangesAreSavedWhenTheStoreGoesAway) {
+    {
+        Prefs p;
+        p.Open(file);
+        p.SetInt("coins", 5);
+    }
+    {
+        Prefs p;
+        p.Open(file);
+        EXPECT_EQ(p.GetInt("coins"), 5);
+        p.DeleteKey("coins");
+        EXPECT_FALSE(p.HasKey("coins"));
+        EXPECT_TRUE(p.dirty());
+    }
+    Prefs p;
+    p.Open(file);
+    EXPECT_FALSE(p.HasKey("coins"));
+}
+
+TEST_F(PrefsTest, DeleteAllEmptiesTheFileToo) {
+    {
+        Prefs p;
+        p.Open(file);
+        p.SetInt("a", 1);
+        p.SetString("b", "x");
+        p.Save();
+        p.DeleteAll();
+        EXPECT_FALSE(p.HasKey("a"));
+        EXPECT_TRUE(p.Save());
+    }
+    Prefs p;
+    p.Open(file);
+    EXPECT_FALSE(p.HasKey("a"));
+    EXPECT_FALSE(p.HasKey("b"));
+}
+
+TEST_F(PrefsTest, InMemoryStoreWritesNothing) {
+    {
+        Prefs p;
+        p.SetInt("a", 1);
+        EXPECT_TRUE(p.Save());
+    }
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(PrefsTest, OpeningAnotherFileSavesTheFirst) {
+    Prefs p;
+    p.Open(file);
+    p.SetInt("a", 1);
+    p.Open(dir / "other.json");
+    EXPECT_FALSE(p.HasKey("a"));
+    Prefs q;
+    q.Open(file);
+    EXPECT_EQ(q.GetInt("a"), 1);
+}
+
+TEST_F(PrefsTest, NonFiniteFloatIsRefused) {
+    LogCapture log;
+    Prefs p;
+    p.SetFloat("f", 1.0f);
+    p.SetFloat("f", std::numeric_limits<float>::infinity());
+    p.SetFloat("g", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(p.GetFloat("f"), 1.0f);
+    EXPECT_FALSE(p.HasKey("g"));
+    EXPECT_TRUE(log.Contains(LogType::Warning, "finite"));
+}
+
+TEST_F(PrefsTest, LeftoverPartialTempFileDoesNotHurtTheStore) {
+    {
+        Prefs p;
+        p.Open(file);
+        p.SetInt("level", 3);
+    }
+    const std::string before = ReadAll(file);
+    // A kill in the middle of a later save leaves only the temporary file half written.
+    fs::path temp = file;
+    temp += ".tmp";
+    WriteAll(temp, before.substr(0, before.size() / 2));
+
+    Prefs p;
+    EXPECT_TRUE(p.Open(file));
+    EXPECT_EQ(p.GetInt("level"), 3);
+    EXPECT_EQ(ReadAll(file), before);
+    p.SetInt("level", 4);
+    ASSERT_TRUE(p.Save());
+    EXPECT_FALSE(fs::exists(temp));
+    Prefs q;
+    q.Open(file);
+    EXPECT_EQ(q.GetInt("level"), 4);
+}
+
+TEST_F(PrefsTest, FailedSaveKeepsTheOldFileAndStaysDirty) {
+    {
+        Prefs p;
+        p.Open(file);
+        p.SetInt("level", 3);
+    }
+    const std::string before = ReadAll(file);
+    fs::path temp = file;
+    temp += ".tmp";
+    fs::create_directory(temp);  // the temporary file can't be made
+
+    LogCapture log;
+    Prefs p;
+    p.Open(file);
+    p.SetInt("level", 4);
+    EXPECT_FALSE(p.Save());
+    EXPECT_TRUE(p.dirty());
+    EXPECT_TRUE(log.Contains(LogType::Error, "couldn't be saved"));
+    EXPECT_EQ(ReadAll(file), before);
+
+    fs::remove(temp);
+    EXPECT_TRUE(p.Save());
+    Prefs q;
+    q.Open(file);
+    EXPECT_EQ(q.GetInt("level"), 4);
+}
+
+TEST_F(PrefsTest, CorruptFileIsMovedAsideAndTheStoreStartsEmpty) {
+    const std::string cases[] = {
+        "",
+        "{",
+        R"({"ints": {"a": 1)",
+        "\xff\xfe\x00garbage",
+        "[1, 2]",
+        "42",
+        R"({"ints": [1]})",
+        R"({"ints": {"a": "x"}})",
+        R"({"ints": {"a": 1.5}})",
+        R"({"ints": {"a": 99999999999}})",
+        R"({"ints": {"a": 18446744073709551615}})",
+        R"({"floats": {"a": "x"}})",
+        R"({"strings": {"a": 1}})",
+        R"({"ints": {"a": 1}, "strings": {"a": "b"}})",
+        R"({"others": {}})",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        WriteAll(file, text);
+        LogCapture log;
+        Prefs p;
+        EXPECT_FALSE(p.Open(file));
+        EXPECT_TRUE(log.Contains(LogType::Error, "unreadable"));
+        EXPECT_FALSE(p.HasKey("a"));
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_EQ(ReadAll(dir / "prefs.json.corrupt-1"), text);
+        // The store still works and writes a fresh file.
+        p.SetInt("b", 2);
+        ASSERT_TRUE(p.Save());
+        Prefs q;
+        EXPECT_TRUE(q.Open(file));
+        EXPECT_EQ(q.GetInt("b"), 2);
+    }
+}
+
+TEST_F(PrefsTest, EarlierCorruptCopiesAreNotOverwritten) {
+    WriteAll(file, "first");
+    Prefs().Open(file);
+    WriteAll(file, "second");
+    Prefs().Open(file);
+    EXPECT_EQ(ReadAll(dir / "prefs.json.corrupt-1"), "first");
+    EXPECT_EQ(ReadAll(dir / "prefs.json.corrupt-2"), "second");
+}
+
+TEST_F(PrefsTest, StoredSettingsUseTheEnginesStore) {
+    Engine engine;
+    engine.prefs().Open(file);
+    StoredSettings::SetInt("a", 1);
+    StoredSettings::SetFloat("b", 2.5f);
+    StoredSettings::SetString("c", "x");
+    EXPECT_EQ(engine.prefs().GetInt("a"), 1);
+    EXPECT_EQ(StoredSettings::GetFloat("b"), 2.5f);
+    EXPECT_EQ(StoredSettings::GetString("c"), "x");
+    EXPECT_TRUE(StoredSettings::HasKey("a"));
+    StoredSettings::DeleteKey("a");
+    EXPECT_FALSE(StoredSettings::HasKey("a"));
+    EXPECT_TRUE(StoredSettings::Save());
+    Prefs q;
+    q.Open(file);
+    EXPECT_EQ(q.GetString("c"), "x");
+    StoredSettings::DeleteAll();
+    EXPECT_FALSE(StoredSettings::HasKey("c"));
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,6 +1,8 @@
 #include "routine.h"
 
-#include <algorithm>
+#include <exception>
+#include <string>
+#include <utility>
 
 #include "engine.h"
 #include "log.h"
@@ -126,8 +128,8 @@ bool RoutineHandle::running() const {
 Routines::Routines() = default;
 
 Routines::~Routines() {
-    for (auto& t : tasks_)
-        if (t->live) Release(*t);
+    for (std::size_t i = 0; i < tasks_.size(); ++i)
+        if (tasks_[i]->live) Release(*tasks_[i]);
 }
 
 RoutineHandle Routines::Start(Component* host, Routine routine, std::string name) {
@@ -187,22 +189,20 @@ void Routines::Stop(RoutineHandle handle) {
 }
 
 void Routines::Stop(Component* host, std::string_view name) {
+    if (!name.empty()) StopHosted(host, &name);
+}
+
+void Routines::StopAll(Component* host) {
+    StopHosted(host, nullptr);
+}
+
+void Routines::StopHosted(Component* host, const std::string_view* name) {
     if (!host) return;
     // Index loop: a destroyed frame may start or stop routines while we walk.
     for (std::size_t i = 0; i < order_.size(); ++i) {
         const Entry e = order_[i];
-        Task& t = *tasks_[e.slot];
-        if (t.generation == e.generation && t.live && t.host.get() == host && t.name == name)
-            Stop(RoutineHandle(e.slot, e.generation));
-    }
-}
-
-void Routines::StopAll(Component* host) {
-    if (!host) return;
-    for (std::size_t i = 0; i < order_.size(); ++i) {
-        const Entry e = order_[i];
-        Task& t = *tasks_[e.slot];
-        if (t.generation == e.generation && t.live && t.host.get() == host)
+        const Task& t = *tasks_[e.slot];
+        if (t.generation == e.generation && t.host.get() == host && (!name || t.name == *name))
             Stop(RoutineHandle(e.slot, e.generation));
     }
 }

@@ -9,7 +9,10 @@
 //   RoutineHandle h = StartRoutine(this, Blink(), "blink");
 //
 // Rules:
-// - A started routine runs at once up to its first wait.
+// - A started routine runs at once up to its first wait. Starting one on an object that is not
+//   active in the hierarchy logs an error and gives an empty handle.
+// - A routine's parameters are copied into its frame; a lambda with captures would have to
+//   outlive the routine, so write routines as methods or free functions.
 // - Waits for time or frames never end in the Tick in which they began: a wait of 0 seconds
 //   and NextFrame resume in a later frame. WaitForSeconds counts scaled game time (timeScale 0
 //   holds it); WaitForSecondsRealtime counts real time.
@@ -22,8 +25,9 @@
 // - A routine stops when its host is destroyed or its object leaves the active hierarchy;
 //   disabling the component alone keeps it. A routine that stops itself, or destroys its
 //   host, runs on to its next wait and is then destroyed without resuming.
-// - An exception thrown in a routine is logged and ends that routine only; a routine awaiting
-//   it (nested or by handle) carries on as if it had ended.
+// - An exception thrown in a routine (or by a condition it waits on, raised at its co_await)
+//   is logged and ends that routine only; a routine awaiting it (nested or by handle) carries
+//   on as if it had ended.
 // - Routines left at engine shutdown are destroyed without resuming.
 #pragma once
 
@@ -31,7 +35,6 @@
 #include <coroutine>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -241,7 +244,7 @@ class Routines {
 
     RoutineHandle Start(Component* host, Routine routine, std::string name = {});
     void Stop(RoutineHandle handle);
-    // Every routine of that host started under that name.
+    // Every routine of that host started under that (non-empty) name.
     void Stop(Component* host, std::string_view name);
     void StopAll(Component* host);
     bool Running(RoutineHandle handle) const;
@@ -256,6 +259,7 @@ class Routines {
         std::uint32_t generation;
     };
     detail::Task* Find(RoutineHandle handle) const;
+    void StopHosted(Component* host, const std::string_view* name);  // no name: all
     bool Due(detail::Task& task, RoutinePhase phase, const TimeState& time);
     void Resume(detail::Task& task);
     void Release(detail::Task& task);

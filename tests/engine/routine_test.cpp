@@ -194,6 +194,20 @@ TEST_F(RoutineTest, ARoutineResumesAtMostOncePerPhase) {
     Steps(2);
     EXPECT_EQ(p->log, (V{"zero 1:update", "end 1:end", "zero 2:update", "end 2:end"}));
 
+    // Started from a routine resumed in the same phase: not in that same Tick either.
+    struct Chain {
+        static Routine Run(Probe* p) {
+            co_await WaitForEndOfFrame();
+            StartRoutine(p, p->Await(WaitForEndOfFrame(), "chained end"));
+            co_await WaitForFixedUpdate();
+            StartRoutine(p, p->Await(WaitForFixedUpdate(), "chained fixed"));
+        }
+    };
+    Probe* c = MakeProbe("c");
+    StartRoutine(c, Chain::Run(c));
+    Steps(4, 0.01f);  // a fixed step every second frame
+    EXPECT_EQ(c->log, (V{"chained end 4:end", "chained fixed 6:fixed"}));
+
     // Several fixed steps in one frame: one resume in each.
     Probe* q = MakeProbe("q");
     StartRoutine(q, q->Loop(WaitForFixedUpdate(), 100));

@@ -474,7 +474,7 @@ bool Tween::MoveTo(double to, bool callbacks, int endLoops) {
     const double d = duration_;
     if (d <= 0) endLoops = std::min(endLoops, completedLoops_ + 1);
     while (to >= (completedLoops_ + 1) * d) {
-        Render(completedLoops_, 1);
+        Render(completedLoops_, d, true);
         ++completedLoops_;
         position_ = completedLoops_ * d;
         if (version_ != v) return false;
@@ -487,7 +487,7 @@ bool Tween::MoveTo(double to, bool callbacks, int endLoops) {
         }
     }
     position_ = to;
-    Render(completedLoops_, static_cast<float>((to - completedLoops_ * d) / d));
+    Render(completedLoops_, to - completedLoops_ * d, false);
     if (version_ != v) return false;
     return !callbacks || Fire(onUpdate_, v);
 }
@@ -500,12 +500,15 @@ void Tween::JumpBack(double to) {
     position_ = to;
     completedLoops_ = loop;
     complete_ = false;
-    Render(loop, d > 0 ? static_cast<float>((to - loop * d) / d) : 0.0f);
+    Render(loop, to - loop * d, false);
 }
 
-void Tween::Render(int loop, float progress) {
+void Tween::Render(int loop, double local, bool end) {
+    const double d = duration_;
+    const double p = end ? 1.0 : d > 0 ? std::clamp(local / d, 0.0, 1.0) : 0.0;
     const bool back = loopType_ == LoopType::Yoyo && loop % 2 == 1;
-    Apply(EaseValue(ease_, back ? 1 - progress : progress), loop);
+    loopTime_ = end ? (back ? 0 : d) : back ? d - local : local;
+    Apply(EaseValue(ease_, static_cast<float>(back ? 1 - p : p)), loop);
 }
 
 void Tween::Finish(bool callbacks) {
@@ -611,7 +614,10 @@ SequencePtr Sequence::InsertCallback(float at, TweenCallback fn) {
 }
 
 void Sequence::Apply(float eased, int loop) {
-    const double time = std::clamp(static_cast<double>(eased) * duration_, 0.0, duration_);
+    // Linear time is taken as is, so that nothing lands a rounding error early or late.
+    const double time = ease_ == Ease::Linear
+                            ? loopTime_
+                            : std::clamp(static_cast<double>(eased) * duration_, 0.0, duration_);
     // A restarted pass starts from the top: everything back to its start first.
     if (loop > loop_ && loopType_ == LoopType::Restart) Seek(-1);
     loop_ = loop;

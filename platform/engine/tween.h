@@ -117,6 +117,7 @@ class Tween : public std::enable_shared_from_this<Tween> {
     LoopType loopType_ = LoopType::Restart;
     std::uint32_t version_ = 0;  // moves on with each jump, kill or restart
     bool quiet_ = false;         // inside a move that must not fire callbacks
+    double loopTime_ = 0;        // seconds into the loop being applied, counted forwards
 
     // False once a callback moved, restarted or killed the tween since version was read.
     bool Fire(TweenCallback& fn, std::uint32_t version);
@@ -131,7 +132,7 @@ class Tween : public std::enable_shared_from_this<Tween> {
     void Advance(float dt);
     bool MoveTo(double to, bool callbacks, int endLoops);
     void JumpBack(double to);
-    void Render(int loop, float progress);
+    void Render(int loop, double local, bool end);
     void Finish(bool callbacks);
     void KillNow(bool notify);
 

@@ -535,8 +535,9 @@ Sequence::Sequence() : Tween(0) {
 }
 
 bool Sequence::CanChange(const char* what) const {
-    if (!started_ && !killed_) return true;
-    LogError(std::string("tween: ") + what + " on a sequence that has started or was killed");
+    if (!started_ && !killed_ && !parent_) return true;
+    LogError(std::string("tween: ") + what +
+             " on a sequence that has started, was killed or is held by another");
     return false;
 }
 
@@ -629,9 +630,14 @@ void Sequence::Seek(double time) {
         for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
             Tween* t = it->tween.get();
             if (!t || t->killed_ || !t->started_) continue;
-            const double local =
-                time >= it->end ? t->FullDuration() : std::max(0.0, time - it->start - t->delay_);
-            t->MoveTo(local, false, t->EndLoops());
+            if (time >= it->end) {
+                t->MoveTo(t->FullDuration(), false, t->EndLoops());
+            } else if (t->TargetGone()) {
+                t->KillNow(true);
+            } else {
+                // A jump even to where it stands: a finished tween of no length is undone so.
+                t->JumpBack(std::max(0.0, time - it->start - t->delay_));
+            }
         }
         time_ = time <= 0 ? -1 : time;
         return;

@@ -81,7 +81,7 @@ class Tween : public std::enable_shared_from_this<Tween> {
     TweenPtr OnUpdate(TweenCallback fn);  // after every change of the target
 
     // Play/Pause/Restart/Rewind/Complete act on tweens that run on their own; a tween held by
-    // a sequence follows its sequence and ignores them.
+    // a sequence follows its sequence and ignores them (Kill still drops it from there).
     void Play();
     void Pause();
     // Back to the start values (if it had started), paused, with the delay to wait again.
@@ -155,7 +155,8 @@ class Tween : public std::enable_shared_from_this<Tween> {
 };
 
 // A timeline of tweens, intervals and callbacks that plays as one tween. What it holds is
-// owned by it: those tweens no longer run on their own. It can't change once started.
+// owned by it: those tweens no longer run on their own, and their delay and loops must be set
+// before they are added. It can't change once started or once held by another sequence.
 // Sequences default to Linear easing. Held callbacks fire only when played forwards (a yoyo's
 // way back sets values only); held tweens' OnStart fires once, their other callbacks each pass.
 class Sequence : public Tween {

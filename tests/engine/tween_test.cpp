@@ -571,6 +571,20 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceLoopCase{"Yoyo", LoopType::Yoyo, {{1.5, 150}, {2.5, 150}, {3.5, 50}}, 0, 1}),
     [](const auto& p) { return std::string(p.param.name); });
 
+TEST_F(TweenTest, InstantStepOfALoopingSequenceIsUndoneOnTheNextPass) {
+    auto* r = NewRect();
+    auto* image = SceneObject::Create("i", nullptr, true)->AddComponent<Image>();
+    auto s = tween::NewSequence();
+    s->Append(tween::AnchorX(r, 100, 1))->Append(tween::Fade(image, 0, 0))->AppendInterval(1);
+    s->SetLoops(2);
+    Run(1.5);
+    EXPECT_EQ(image->color().a, 0);
+    Run(1);
+    EXPECT_EQ(image->color().a, 1);
+    Run(1);
+    EXPECT_EQ(image->color().a, 0);
+}
+
 TEST_F(TweenTest, SequenceRefusesTweensAlreadyRunningOrHeld) {
     LogCapture log;
     auto* r = NewRect();
@@ -590,6 +604,13 @@ TEST_F(TweenTest, SequenceRefusesTweensAlreadyRunningOrHeld) {
     EXPECT_TRUE(log.Contains(LogType::Error, "sequence"));
     s->Append(s);  // itself
     EXPECT_EQ(s->Duration(), 1);
+
+    other->Append(s);
+    log.Clear();
+    s->Append(tween::AnchorX(r, 5, 1));  // s is held now: its length is fixed
+    EXPECT_EQ(s->Duration(), 1);
+    EXPECT_EQ(other->Duration(), 1);
+    EXPECT_TRUE(log.Contains(LogType::Error, "held"));
 }
 
 // ---- by target ----

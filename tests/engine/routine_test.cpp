@@ -12,29 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "alloc_counter.h"
 #include "engine.h"
 #include "log.h"
-
-// Counts heap allocations, so the steady-state test can show a frame allocates nothing.
-namespace {
-long g_allocations = 0;
-}  // namespace
-
-// GCC takes the malloc/free pair of a replaced operator new for a mismatch.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace engine {
 namespace {
@@ -653,9 +633,11 @@ TEST_F(RoutineTest, TwoHundredRoutinesInABigSceneCostLittleAndAllocateNothing) {
         }
         return best;
     };
-    const long allocationsBefore = g_allocations;
+    const long allocationsBefore = alloc_counter::Allocations();
     const double withRoutines = bestMsPerFrame();
-    EXPECT_EQ(g_allocations - allocationsBefore, 0);
+    if (alloc_counter::Counting()) {
+        EXPECT_EQ(alloc_counter::Allocations() - allocationsBefore, 0);
+    }
     for (RoutineHandle h : handles) {
         EXPECT_TRUE(h.running());
         StopRoutine(h);

@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "alloc_counter.h"
 #include "engine.h"
 #include "log.h"
 #include "transform.h"
@@ -17,33 +15,6 @@
 
 // Counts heap allocations so a test can show the frame loop of the tweens makes none. Left
 // out under the sanitizers, which bring their own allocator.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TWEEN_TEST_NO_COUNTING
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define TWEEN_TEST_NO_COUNTING
-#endif
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-#ifndef TWEEN_TEST_NO_COUNTING
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#endif
-
 namespace engine {
 namespace {
 
@@ -800,9 +771,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- cost ----
 
 TEST_F(TweenTest, FramesMakeNoHeapAllocations) {
-#ifdef TWEEN_TEST_NO_COUNTING
-    GTEST_SKIP() << "allocation counting is off under the sanitizers";
-#else
+    if (!alloc_counter::Counting()) GTEST_SKIP() << "allocation counting is off under ASan";
     std::vector<RectTransform*> rects;
     for (int i = 0; i < 200; ++i)
         rects.push_back(NewRect());
@@ -820,11 +789,10 @@ TEST_F(TweenTest, FramesMakeNoHeapAllocations) {
     Tweens& tweens = engine.tweens();
     tweens.Tick(0.01f, 0.01f);  // starts: shake points are drawn here
     tweens.Tick(0.01f, 0.01f);  // the held tweens leave the manager's list here
-    const long before = g_allocations.load();
+    const long before = alloc_counter::Allocations();
     for (int i = 0; i < 300; ++i)
         tweens.Tick(0.01f, 0.01f);
-    EXPECT_EQ(g_allocations.load() - before, 0);
-#endif
+    EXPECT_EQ(alloc_counter::Allocations() - before, 0);
 }
 
 }  // namespace

@@ -81,7 +81,9 @@ Engine::~Engine() {
         while (!s->roots_.empty())
             DestroyNow(s->roots_.back().get());
     }
+    tweens_->KillAll(false);
     tweens_.reset();
+    routines_->Clear();
     routines_.reset();
     g_current = nullptr;
 }

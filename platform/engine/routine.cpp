@@ -127,7 +127,10 @@ bool RoutineHandle::running() const {
 
 Routines::Routines() = default;
 
-Routines::~Routines() {
+Routines::~Routines() { Clear(); }
+
+void Routines::Clear() {
+    // By index: a frame's locals may start or stop routines as they are destroyed.
     for (std::size_t i = 0; i < tasks_.size(); ++i)
         if (tasks_[i]->live) Release(*tasks_[i]);
 }

@@ -251,6 +251,8 @@ class Routines {
 
     // Resumes the routines waiting for this phase of the frame.
     void Tick(RoutinePhase phase);
+    // Destroys every routine without resuming it (engine shutdown).
+    void Clear();
 
   private:
     friend void detail::BeginWait(detail::Task*, detail::WaitKind, double, detail::ReadyFn, void*);

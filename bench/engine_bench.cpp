@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "engine.h"
+#include "routine.h"
 #include "scene_object.h"
 #include "transform.h"
+#include "tween.h"
 
 namespace {
 
@@ -52,6 +54,44 @@ void BM_StepObjects(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_StepObjects)->Apply(SceneSizes);
+
+// A routine that wakes every frame, as level timers and pollers do.
+class Ticker : public engine::Component {
+  public:
+    engine::Routine Loop() {
+        for (;;) {
+            ++ticks;
+            co_await engine::NextFrame();
+        }
+    }
+    long ticks = 0;
+};
+
+// One frame with `range(1)` looping tweens and as many routines over the scene.
+void BM_StepWithTweensAndRoutines(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const int busy = static_cast<int>(state.range(1));
+    BenchScene scene(count, true);
+    for (int i = 0; i < busy && i < count; ++i) {
+        engine::SceneObject* o = scene.objects[static_cast<std::size_t>(i)];
+        engine::tween::Anchor(o->rectTransform(), {100, 50}, 1.0f)
+            ->SetLoops(-1, engine::LoopType::Yoyo);
+        auto* ticker = o->AddComponent<Ticker>();
+        engine::StartRoutine(ticker, ticker->Loop());
+    }
+    scene.engine.Step(kFrame);
+    for (auto _ : state)
+        scene.engine.Step(kFrame);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_StepWithTweensAndRoutines)
+    ->Args({100, 0})
+    ->Args({100, 50})
+    ->Args({1'000, 0})
+    ->Args({1'000, 200})
+    ->Args({10'000, 0})
+    ->Args({10'000, 1'000})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -186,18 +186,23 @@ void Engine::QueueStart(Component* component) {
 }
 
 void Engine::RegisterComponent(Component* component) {
-    if (component->unusedSteps_ ==
-        (Component::kFixedStep | Component::kUpdateStep | Component::kLateStep))
-        return;
-    component->listed_ = true;
-    component->listIndex_ = components_.size();
-    components_.push_back(component);
+    for (int list = 0; list < 3; ++list) {
+        const std::uint8_t bit = static_cast<std::uint8_t>(1u << list);
+        if (component->unusedSteps_ & bit) continue;
+        component->listed_ |= bit;
+        component->listIndex_[list] = frameLists_[list].items.size();
+        frameLists_[list].items.push_back(component);
+    }
 }
 
-void Engine::UnlistComponent(Component* component) {
-    components_[component->listIndex_] = nullptr;
-    component->listed_ = false;
-    ++deadComponents_;
+void Engine::UnlistComponent(Component* component, std::uint8_t steps) {
+    for (int list = 0; list < 3; ++list) {
+        const std::uint8_t bit = static_cast<std::uint8_t>(1u << list);
+        if (!(steps & component->listed_ & bit)) continue;
+        frameLists_[list].items[component->listIndex_[list]] = nullptr;
+        ++frameLists_[list].dead;
+        component->listed_ &= static_cast<std::uint8_t>(~bit);
+    }
 }
 
 void Engine::RunStarts() {
@@ -216,12 +221,19 @@ void Engine::RunStarts() {
 }
 
 template <class Fn>
-void Engine::ForEachLive(std::uint8_t step, Fn&& fn) {
+void Engine::ForEachLive(int list, Fn&& fn) {
+    const std::uint8_t bit = static_cast<std::uint8_t>(1u << list);
+    auto& items = frameLists_[list].items;
     // Components added during the pass wait for the next frame (they haven't started yet).
-    const std::size_t n = components_.size();
+    const std::size_t n = items.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (!c || (c->unusedSteps_ & step) || !c->started_ || !c->isActiveAndEnabled()) continue;
+        Component* c = items[i];
+        if (!c) continue;
+        if (c->unusedSteps_ & bit) {
+            UnlistComponent(c, bit);
+            continue;
+        }
+        if (!c->started_ || !c->isActiveAndEnabled()) continue;
         try {
             fn(*c);
         } catch (const std::exception& e) {
@@ -233,15 +245,18 @@ void Engine::ForEachLive(std::uint8_t step, Fn&& fn) {
 }
 
 void Engine::SweepFrameList() {
-    if (deadComponents_ < 64 || deadComponents_ * 4 < components_.size()) return;
-    std::size_t out = 0;
-    for (Component* c : components_) {
-        if (!c) continue;
-        c->listIndex_ = out;
-        components_[out++] = c;
+    for (int list = 0; list < 3; ++list) {
+        FrameList& fl = frameLists_[list];
+        if (fl.dead < 64 || fl.dead * 4 < fl.items.size()) continue;
+        std::size_t out = 0;
+        for (Component* c : fl.items) {
+            if (!c) continue;
+            c->listIndex_[list] = out;
+            fl.items[out++] = c;
+        }
+        fl.items.resize(out);
+        fl.dead = 0;
     }
-    components_.resize(out);
-    deadComponents_ = 0;
 }
 
 void Engine::Step(float dt) {
@@ -267,17 +282,17 @@ void Engine::Step(float dt) {
         fixedAccumulator_ -= t.fixedDeltaTime;
         t.inFixedStep = true;
         t.deltaTime = t.fixedDeltaTime;
-        ForEachLive(Component::kFixedStep, [](Component& c) { c.FixedUpdate(); });
+        ForEachLive(0, [](Component& c) { c.FixedUpdate(); });
         routines_->Tick(RoutinePhase::FixedStep);
         t.inFixedStep = false;
         t.deltaTime = frameDelta;
     }
     if (fixedAccumulator_ > t.fixedDeltaTime) fixedAccumulator_ = 0;  // dropped a long frame
 
-    ForEachLive(Component::kUpdateStep, [](Component& c) { c.Update(); });
+    ForEachLive(1, [](Component& c) { c.Update(); });
     routines_->Tick(RoutinePhase::Update);
     tweens_->Tick(t.deltaTime, t.unscaledDeltaTime);
-    ForEachLive(Component::kLateStep, [](Component& c) { c.LateUpdate(); });
+    ForEachLive(2, [](Component& c) { c.LateUpdate(); });
     routines_->Tick(RoutinePhase::EndOfFrame);
 
     for (auto it = loads_.begin(); it != loads_.end();) {

@@ -167,7 +167,7 @@ class Engine {
     std::unique_ptr<SceneObject> TakeRoot(SceneObject* object);
     void QueueStart(Component* component);
     void RegisterComponent(Component* component);
-    void UnlistComponent(Component* component);
+    void UnlistComponent(Component* component, std::uint8_t steps);
     void QueueDestroy(Object* object, float delaySeconds);
     void DestroyNow(Object* object);
     void MoveToKept(SceneObject* root);
@@ -175,7 +175,7 @@ class Engine {
   private:
     void RunStarts();
     template <class Fn>
-    void ForEachLive(std::uint8_t step, Fn&& fn);
+    void ForEachLive(int list, Fn&& fn);
     void SwitchScene(const std::string& name);
     void RunDestroys();
     void SweepFrameList();
@@ -199,8 +199,13 @@ class Engine {
     std::vector<std::shared_ptr<AsyncOperation>> loads_;
 
     std::vector<Ref<Component>> pendingStarts_;
-    std::vector<Component*> components_;  // frame list in creation order; gaps swept out
-    std::size_t deadComponents_ = 0;
+    // Per frame step (fixed, update, late): the components that take it, in creation order.
+    // A component leaves a list once it turns out not to use that step; gaps are swept out.
+    struct FrameList {
+        std::vector<Component*> items;
+        std::size_t dead = 0;
+    };
+    FrameList frameLists_[3];
     struct PendingDestroy {
         Ref<Object> object;
         double dueAt;  // game time

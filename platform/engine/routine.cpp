@@ -127,7 +127,9 @@ bool RoutineHandle::running() const {
 
 Routines::Routines() = default;
 
-Routines::~Routines() { Clear(); }
+Routines::~Routines() {
+    Clear();
+}
 
 void Routines::Clear() {
     // By index: a frame's locals may start or stop routines as they are destroyed.

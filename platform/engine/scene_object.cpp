@@ -43,7 +43,7 @@ void Component::set_name(std::string name) {
 
 Component::~Component() {
     if (listed_)
-        if (Engine* e = Engine::Current()) e->UnlistComponent(this);
+        if (Engine* e = Engine::Current()) e->UnlistComponent(this, listed_);
 }
 
 void Component::set_enabled(bool value) {

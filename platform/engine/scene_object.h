@@ -79,8 +79,8 @@ class Component : public Object {
     friend class Engine;
     static constexpr std::uint8_t kFixedStep = 1, kUpdateStep = 2, kLateStep = 4;
     std::uint8_t unusedSteps_ = 0;
-    std::size_t listIndex_ = 0;  // place in the engine's frame list, when in it
-    bool listed_ = false;
+    std::size_t listIndex_[3] = {0, 0, 0};  // places in the engine's per-step frame lists
+    std::uint8_t listed_ = 0;               // which of those lists hold it
     SceneObject* owner_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;

@@ -1,6 +1,7 @@
 #include "script_world.h"
 
 #include "engine.h"
+#include "prefs.h"
 #include "transform.h"
 
 namespace runner {
@@ -50,13 +51,23 @@ bool SceneScriptWorld::IsActive(std::string_view name) {
 }
 
 std::optional<PrefValue> SceneScriptWorld::GetPref(std::string_view key) {
-    auto it = prefs_.find(key);
-    if (it == prefs_.end()) return std::nullopt;
-    return it->second;
+    engine::Prefs& prefs = engine::Engine::Get().prefs();
+    const std::string k(key);
+    if (!prefs.HasKey(k)) return std::nullopt;
+    // The store keeps each value's type: a text read of an integer gives the default back.
+    static const std::string kNotText = "\x01";
+    std::string text = prefs.GetString(k, kNotText);
+    if (text != kNotText) return text;
+    return prefs.GetInt(k, 0);
 }
 
 void SceneScriptWorld::SetPref(std::string_view key, const PrefValue& value) {
-    prefs_.insert_or_assign(std::string(key), value);
+    engine::Prefs& prefs = engine::Engine::Get().prefs();
+    if (const int* i = std::get_if<int>(&value))
+        prefs.SetInt(std::string(key), *i);
+    else
+        prefs.SetString(std::string(key), std::get<std::string>(value));
+    prefs.Save();
 }
 
 }  // namespace runner

@@ -36,15 +36,12 @@ class SceneScriptWorld : public ScriptWorld {
                                               const engine::HandlerArg& arg) override;
     std::optional<engine::Vector2> FindComponent(std::string_view typeName) override;
     bool IsActive(std::string_view name) override;
-    // Kept in memory, for a run that has no stored settings behind it.
+    // The engine's stored settings.
     std::optional<PrefValue> GetPref(std::string_view key) override;
     void SetPref(std::string_view key, const PrefValue& value) override;
 
     // Where a finger touches the object: its rect's centre, or its position.
     static engine::Vector2 ScreenCentre(const engine::SceneObject& object);
-
-  private:
-    std::map<std::string, PrefValue, std::less<>> prefs_;
 };
 
 }  // namespace runner

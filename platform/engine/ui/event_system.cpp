@@ -1,7 +1,9 @@
 #include "ui/event_system.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine.h"
 #include "input.h"
@@ -11,47 +13,80 @@
 namespace engine {
 namespace {
 
-Matrix LocalMatrix(const Transform& t, Vector3 position) {
-    Vector3 e = t.localEulerAngles();
-    if (e != Vector3{}) return Matrix::TRS(position, e, t.localScale());
-    // Most UI objects are not turned; skip the trigonometry for them.
-    Vector3 s = t.localScale();
-    Matrix m;
-    m.m[0][0] = s.x;
-    m.m[1][1] = s.y;
-    m.m[2][2] = s.z;
-    m.m[0][3] = position.x;
-    m.m[1][3] = position.y;
-    m.m[2][3] = position.z;
-    return m;
-}
+// The line through the screen point along the screen's depth, in some object's space.
+// While nothing on the way down is turned it stays along z and is kept as just its 2D point:
+// a line's origin may slide along it and its direction may scale without changing the hit.
+struct Ray {
+    Vector3 origin;
+    Vector3 direction{0, 0, 1};
+    bool straight = true;  // direction along z; origin.z is 0
 
-// Where the line through the screen point along z meets the object's plane, in its space.
-bool ToLocal(const Matrix& world, Vector2 screen, Vector2* local) {
-    Matrix inv = world.Inverse();
-    Vector3 origin = inv.MultiplyPoint({screen.x, screen.y, 0});
-    Vector3 dir = inv.MultiplyVector({0, 0, 1});
-    if (std::fabs(dir.z) < 1e-6f) return false;
-    Vector3 hit = origin + dir * (-origin.z / dir.z);
-    *local = {hit.x, hit.y};
-    return true;
-}
+    // The same line in the space of a child placed by its transform.
+    Ray Into(const Transform& child, Vector3 position) const {
+        Vector3 e = child.localEulerAngles(), s = child.localScale();
+        if (straight && e == Vector3{} && s.x != 0 && s.y != 0 && s.z != 0)
+            return {{(origin.x - position.x) / s.x, (origin.y - position.y) / s.y, 0}};
+        Matrix inv = Matrix::TRS(position, e, s).Inverse();
+        return General(inv.MultiplyPoint(origin), inv.MultiplyVector(direction));
+    }
+    static Ray General(Vector3 origin, Vector3 direction) {
+        bool alongZ = direction.x == 0 && direction.y == 0 && direction.z != 0;
+        return alongZ ? Ray{{origin.x, origin.y, 0}} : Ray{origin, direction, false};
+    }
+    // Where it meets the object's plane; false when it runs along it.
+    bool Hit(Vector2* local) const {
+        if (straight) {
+            *local = origin.xy();
+            return true;
+        }
+        if (std::fabs(direction.z) < 1e-6f) return false;
+        float t = -origin.z / direction.z;
+        *local = {origin.x + direction.x * t, origin.y + direction.y * t};
+        return true;
+    }
+};
+
+// Casts remembered per dynamic type: a full cast for every component of a large tree costs
+// more than all the rest of a raycast. Valid for single-inheritance steps (static_cast).
+template <class To>
+class CastMemo {
+  public:
+    template <class From>
+    To* Cast(From* p) {
+        const std::type_info* type = &typeid(*p);
+        for (std::size_t i = 0; i < count_; ++i)
+            if (memo_[i].type == type) return memo_[i].matches ? static_cast<To*>(p) : nullptr;
+        To* result = dynamic_cast<To*>(p);
+        if (count_ < memo_.size()) memo_[count_++] = {type, result != nullptr};
+        return result;
+    }
+
+  private:
+    struct Entry {
+        const std::type_info* type;
+        bool matches;
+    };
+    std::array<Entry, 24> memo_{};
+    std::size_t count_ = 0;
+};
 
 struct Walker {
     Vector2 screen;
     Canvas* canvas;
     std::vector<RaycastResult>* out;
+    CastMemo<UiComponent> uiCast;
+    CastMemo<RectTransform> rectCast;
 
     // Reverse drawing order: children last to first (each before its parent), then the
     // object itself, so the first hit found is the top-most.
-    void Visit(SceneObject* o, const Matrix& world, const Rect& rect, bool blocked) {
+    void Visit(SceneObject* o, const Ray& ray, const Rect& rect, bool blocked) {
         const Component* transform = o->transform();
         Graphic* graphics[4];
         int graphicCount = 0;
         bool clips = false, clipsWithGraphic = false;
         for (auto& c : o->components()) {
             if (c.get() == transform || !c->enabled()) continue;
-            auto* ui = dynamic_cast<UiComponent*>(c.get());
+            auto* ui = uiCast.Cast(c.get());
             if (!ui) continue;
             switch (ui->uiKind()) {
                 case UiComponent::Kind::Graphic:
@@ -75,34 +110,25 @@ struct Walker {
         }
         clips = clips || (clipsWithGraphic && graphicCount > 0);
 
-        bool haveLocal = false, localValid = false;
         Vector2 local;
-        auto inside = [&] {
-            if (!haveLocal) {
-                haveLocal = true;
-                localValid = ToLocal(world, screen, &local);
-            }
-            return localValid && rect.Contains(local);
-        };
-        if (clips && !inside()) return;
+        const bool inside = ray.Hit(&local) && rect.Contains(local);
+        if (clips && !inside) return;
 
         const auto& children = o->children();
         for (std::size_t i = children.size(); i-- > 0;) {
             SceneObject* child = children[i].get();
             if (!child->activeSelf() || child->destroyed()) continue;
             Transform* t = child->transform();
-            if (auto* rt = child->rectTransform()) {
-                Visit(child, world * LocalMatrix(*rt, rt->LocalPositionIn(rect)), rt->RectIn(rect),
-                      blocked);
-            } else {
-                Visit(child, world * LocalMatrix(*t, t->localPosition()), Rect{}, blocked);
-            }
+            if (RectTransform* rt = rectCast.Cast(t))
+                Visit(child, ray.Into(*rt, rt->LocalPositionIn(rect)), rt->RectIn(rect), blocked);
+            else
+                Visit(child, ray.Into(*t, t->localPosition()), Rect{}, blocked);
         }
 
-        if (blocked) return;
+        if (blocked || !inside) return;
         for (int k = graphicCount; k-- > 0;) {
             Graphic* g = graphics[k];
-            if (!g->raycastTarget() || !inside()) continue;
+            if (!g->raycastTarget()) continue;
             if (const RaycastFilter* f = g->raycastFilter(); f && !f->IsRaycastLocationValid(local))
                 continue;
             out->push_back({g, o, canvas, screen});
@@ -117,7 +143,7 @@ void RaycastAll(Vector2 screenPoint, std::vector<RaycastResult>* out) {
     for (Canvas* canvas : Engine::Get().eventSystems().CanvasesTopFirst()) {
         RectTransform* rt = canvas->rectTransform();
         if (!rt) continue;
-        Walker w{screenPoint, canvas, out};
+        Walker w{screenPoint, canvas, out, {}, {}};
         // A canvas nested in a group that blocks no raycasts takes none either.
         bool blocked = false;
         for (SceneObject* p = canvas->gameObject()->parent(); p; p = p->parent()) {
@@ -126,7 +152,10 @@ void RaycastAll(Vector2 screenPoint, std::vector<RaycastResult>* out) {
             blocked = blocked || !g->blocksRaycasts;
             if (g->ignoreParentGroups) break;
         }
-        w.Visit(canvas->gameObject(), rt->localToWorldMatrix(), rt->rect(), blocked);
+        Matrix toLocal = rt->worldToLocalMatrix();
+        Ray ray = Ray::General(toLocal.MultiplyPoint({screenPoint.x, screenPoint.y, 0}),
+                               toLocal.MultiplyVector({0, 0, 1}));
+        w.Visit(canvas->gameObject(), ray, rt->rect(), blocked);
     }
 }
 

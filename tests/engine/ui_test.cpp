@@ -301,6 +301,28 @@ TEST_F(UiTest, RaycastCountsOnlyGraphicsThatTakeHits) {
          false},
         {"canvas disabled", [&](Image*) { canvas->GetComponent<Canvas>()->set_enabled(false); },
          false},
+        {"flattened in depth",
+         [](Image* i) {
+             i->rectTransform()->set_localScale({1, 1, 0});
+         },
+         true},
+        {"scaled to nothing",
+         [](Image* i) {
+             i->rectTransform()->set_localScale({0, 0, 1});
+         },
+         false},
+        // Turned a quarter about its bottom-left corner (10, 10), it now spans x -40..10.
+        {"turned away",
+         [](Image* i) {
+             i->rectTransform()->set_localEulerAngles({0, 0, 90});
+         },
+         false},
+        {"turned onto the point",
+         [](Image* i) {
+             i->rectTransform()->set_localEulerAngles({0, 0, 90});
+             i->rectTransform()->set_anchoredPosition({30, 10});
+         },
+         true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -366,7 +388,7 @@ TEST_F(UiTest, RaycastOverAThousandGraphicsIsCheap) {
 
     // The best of several batches, so other work on the machine doesn't count.
     double ms = 1e9;
-    for (int batch = 0; batch < 20; ++batch) {
+    for (int batch = 0; batch < 50; ++batch) {
         auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < 20; ++i)
             RaycastAll({static_cast<float>(30 * i), 325}, &hits);

@@ -24,7 +24,8 @@ struct Ray {
     // The same line in the space of a child placed by its transform.
     Ray Into(const Transform& child, Vector3 position) const {
         Vector3 e = child.localEulerAngles(), s = child.localScale();
-        if (straight && e == Vector3{} && s.x != 0 && s.y != 0 && s.z != 0)
+        // Depth and its scale don't move a line along z, so a flattened object still takes hits.
+        if (straight && e == Vector3{} && s.x != 0 && s.y != 0)
             return {{(origin.x - position.x) / s.x, (origin.y - position.y) / s.y, 0}};
         Matrix inv = Matrix::TRS(position, e, s).Inverse();
         return General(inv.MultiplyPoint(origin), inv.MultiplyVector(direction));
@@ -54,18 +55,22 @@ class CastMemo {
     template <class From>
     To* Cast(From* p) {
         const std::type_info* type = &typeid(*p);
-        for (std::size_t i = 0; i < count_; ++i)
-            if (memo_[i].type == type) return memo_[i].matches ? static_cast<To*>(p) : nullptr;
-        To* result = dynamic_cast<To*>(p);
-        if (count_ < memo_.size()) memo_[count_++] = {type, result != nullptr};
-        return result;
+        if (type != last_.type) last_ = Find(type, dynamic_cast<To*>(p) != nullptr);
+        return last_.matches ? static_cast<To*>(p) : nullptr;
     }
 
   private:
     struct Entry {
-        const std::type_info* type;
-        bool matches;
+        const std::type_info* type = nullptr;
+        bool matches = false;
     };
+    Entry Find(const std::type_info* type, bool matches) {
+        for (std::size_t i = 0; i < count_; ++i)
+            if (memo_[i].type == type) return memo_[i];
+        if (count_ < memo_.size()) memo_[count_++] = {type, matches};
+        return {type, matches};
+    }
+    Entry last_;
     std::array<Entry, 24> memo_{};
     std::size_t count_ = 0;
 };
@@ -84,9 +89,10 @@ struct Walker {
         Graphic* graphics[4];
         int graphicCount = 0;
         bool clips = false, clipsWithGraphic = false;
-        for (auto& c : o->components()) {
-            if (c.get() == transform || !c->enabled()) continue;
-            auto* ui = uiCast.Cast(c.get());
+        for (auto& owned : o->components()) {
+            Component* c = owned.get();
+            if (c == transform || !c->enabled()) continue;
+            auto* ui = uiCast.Cast(c);
             if (!ui) continue;
             switch (ui->uiKind()) {
                 case UiComponent::Kind::Graphic:

@@ -153,6 +153,8 @@ class EventSystemHub {
     // current event system.
     void Process();
     EventSystem* current() const;
+    // Every enabled event system, in the order enabled.
+    const std::vector<Ref<EventSystem>>& systems() const { return systems_; }
 
     // For EventSystem and Canvas as they are enabled and disabled.
     void Add(EventSystem* system);

@@ -44,11 +44,14 @@ Rect RectTransform::parentRect() const {
 }
 
 Rect RectTransform::rect() const {
+    return RectIn(rootSize_.x >= 0 ? Rect{} : parentRect());
+}
+
+Rect RectTransform::RectIn(const Rect& pr) const {
     Vector2 size;
     if (rootSize_.x >= 0) {
         size = rootSize_;
     } else {
-        Rect pr = parentRect();
         size = {pr.width * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x,
                 pr.height * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
     }
@@ -56,8 +59,11 @@ Rect RectTransform::rect() const {
 }
 
 Vector3 RectTransform::localPosition() const {
+    return LocalPositionIn(rootSize_.x >= 0 ? Rect{} : parentRect());
+}
+
+Vector3 RectTransform::LocalPositionIn(const Rect& pr) const {
     if (rootSize_.x >= 0) return localPosition_;
-    Rect pr = parentRect();
     // The anchor reference point: the anchors' box in the parent, at this rect's pivot.
     Vector2 lo{pr.x + pr.width * anchorMin_.x, pr.y + pr.height * anchorMin_.y};
     Vector2 hi{pr.x + pr.width * anchorMax_.x, pr.y + pr.height * anchorMax_.y};

@@ -63,6 +63,10 @@ class RectTransform : public Transform {
 
     // The rect in local space (its origin at the pivot).
     Rect rect() const;
+    // The rect and the local position this layout gives inside a parent rect known already
+    // (a walk down a UI tree computes each parent's rect once).
+    Rect RectIn(const Rect& parentRect) const;
+    Vector3 LocalPositionIn(const Rect& parentRect) const;
     void SetSizeWithCurrentAnchors(bool horizontal, float size);
     // Corners in world space: bottom-left, top-left, top-right, bottom-right.
     void GetWorldCorners(Vector3 out[4]) const;

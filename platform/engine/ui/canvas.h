@@ -4,11 +4,14 @@
 #include "math.h"
 #include "registry.h"
 #include "scene_object.h"
+#include "ui/ui_component.h"
 
 namespace engine {
 
-// Screen-space canvas: its rect covers the screen, in reference units after scaling.
-// Higher sortingOrder draws (and takes hits) above lower ones.
+// Screen-space canvas: its rect covers the screen, in reference units after scaling, and
+// world units under it are screen pixels (origin bottom-left). Higher sortingOrder draws (and
+// takes hits) above lower ones; equal orders stack by when they were enabled, later on top.
+// A canvas inside another canvas is part of that one's tree: its own order is not used.
 class Canvas : public Component {
     ENGINE_TYPE(Canvas, Component)
   public:
@@ -17,10 +20,21 @@ class Canvas : public Component {
     float scaleFactor() const { return scaleFactor_; }
     // Fits the canvas rect to the screen; the scaler (if any) sets the factor first.
     void Refresh();
+    // Without a scaler the factor stays as set here.
     void set_scaleFactor(float f) { scaleFactor_ = f; }
+    bool isRootCanvas() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    // Refreshes when the screen or the factor moved since the last refresh (each frame).
+    void RefreshIfChanged();
 
   private:
+    float FactorNow() const;
+
     float scaleFactor_ = 1.0f;
+    Vector2 fittedScreen_{-1, -1};
+    float fittedFactor_ = 0;
 };
 
 class CanvasScaler : public Component {
@@ -33,17 +47,24 @@ class CanvasScaler : public Component {
     // 0 matches the width, 1 the height, between blends them (logarithmically).
     float matchWidthOrHeight = 0;
     float ScaleFactorFor(Vector2 screen) const;
+
+    void OnEnable() override;
 };
 
 // Alpha for a subtree, and whether it takes hits.
-class CanvasGroup : public Component {
+class CanvasGroup : public UiComponent {
     ENGINE_TYPE(CanvasGroup, Component)
   public:
     static void Describe(ClassBuilder<CanvasGroup>& c);
+    Kind uiKind() const override { return Kind::CanvasGroup; }
     float alpha = 1.0f;
     bool interactable = true;
     bool blocksRaycasts = true;
     bool ignoreParentGroups = false;
+
+    // Whether the enabled groups on the object and above it (up to one that ignores its
+    // parents) all let it be interacted with.
+    static bool AllowsInteraction(const SceneObject* object);
 };
 
 }  // namespace engine

@@ -1,14 +1,17 @@
-// Drawn UI elements: the graphic base, images and texts.
+// Drawn UI elements: the graphic base, images, texts and the outline effect. Nothing is drawn
+// here; a renderer reads these fields.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "asset.h"
 #include "math.h"
 #include "registry.h"
 #include "scene_object.h"
+#include "ui/ui_component.h"
 
 namespace engine {
 
@@ -19,10 +22,12 @@ class RaycastFilter {
     virtual bool IsRaycastLocationValid(Vector2 local) const = 0;
 };
 
-class Graphic : public Component {
+// A graphic takes hits over its whole rect (alpha ignored), unless its filter says no.
+class Graphic : public UiComponent {
     ENGINE_TYPE(Graphic, Component)
   public:
     static void Describe(ClassBuilder<Graphic>& c);
+    Kind uiKind() const override { return Kind::Graphic; }
 
     Color color() const { return color_; }
     virtual void set_color(Color c) { color_ = c; }
@@ -44,13 +49,16 @@ class Graphic : public Component {
     const RaycastFilter* filter_ = nullptr;
 };
 
+// Hits on a filled image use its whole rect, as on the device: IsInsideFill is there for
+// filters and for the renderer, not consulted by the raycast.
 class Image : public Graphic {
     ENGINE_TYPE(Image, Graphic)
   public:
     enum class Type { Simple, Sliced, Tiled, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
-    // Horizontal: Left 0, Right 1; vertical: Bottom 0, Top 1; radial: Bottom 0, Right 1,
-    // Top 2, Left 3 (the side where the fill starts).
+    // fillOrigin: horizontal Left 0, Right 1; vertical Bottom 0, Top 1; radial 90 the corner
+    // BottomLeft 0, TopLeft 1, TopRight 2, BottomRight 3; radial 180 and 360 the side where
+    // the fill starts, Bottom 0, Right 1, Top 2, Left 3.
     static void Describe(ClassBuilder<Image>& c);
 
     std::shared_ptr<Sprite> sprite;
@@ -67,6 +75,12 @@ class Image : public Graphic {
     }
     // Sizes the rect to the sprite's pixels.
     void SetNativeSize();
+    // The part of the rect the picture covers (local space): the whole rect, or with
+    // preserveAspect the largest rect of the sprite's aspect, placed by the pivot.
+    Rect drawnRect() const;
+    // Whether a local point lies in the drawn part: inside the drawn rect and, for a filled
+    // image, inside the filled share of it.
+    bool IsInsideFill(Vector2 local) const;
 };
 
 enum class TextAnchor {
@@ -97,11 +111,27 @@ class Text : public Graphic {
 
     // Deterministic metrics: every character is fontSize * 0.5 wide (a full-width CJK
     // character fontSize), lines are fontSize * lineSpacing high; rich-text tags take no room.
+    // The width is the widest line as broken only by newlines; the height counts the lines
+    // after wrapping within the rect width (when wrap is on). Empty text measures 0 x 0.
     float preferredWidth() const;
     float preferredHeight() const;
+    // The characters shown: the text without its rich-text tags (when rich text is on).
+    std::string visibleText() const;
+    // Tags recognised: b, i, color=..., size=..., material=..., quad... and their closings.
+    static std::string StripRichText(std::string_view text);
 
   protected:
     std::string text_;
+};
+
+// A coloured outline around the graphic on the same object; for the renderer.
+class Outline : public Component {
+    ENGINE_TYPE(Outline, Component)
+  public:
+    static void Describe(ClassBuilder<Outline>& c);
+    Color effectColor{0, 0, 0, 0.5f};
+    Vector2 effectDistance{1, -1};
+    bool useGraphicAlpha = true;
 };
 
 }  // namespace engine

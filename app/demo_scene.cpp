@@ -1,19 +1,28 @@
 #include "demo_scene.h"
 
+#include <filesystem>
+
+#include "application.h"
+#include "bundle.h"
 #include "engine.h"
 #include "log.h"
+#include "template.h"
 #include "transform.h"
 #include "ui/canvas.h"
+#include "ui/event_system.h"
 
 namespace game {
 
 using engine::SceneObject;
-using engine::Vector2;
 
 void DemoWindow::Describe(engine::ClassBuilder<DemoWindow>& c) {
     c.field("m_Title", &DemoWindow::m_Title)
         .handler("Btn_Start", &DemoWindow::Btn_Start)
         .handler("Btn_Close", &DemoWindow::Btn_Close);
+}
+
+void DemoWindow::Awake() {
+    if (m_Title) engine::LogInfo("Demo: window '" + m_Title->text() + "' is up");
 }
 
 void DemoWindow::Btn_Start() {
@@ -27,27 +36,28 @@ void DemoWindow::Btn_Close() {
 
 namespace {
 
-SceneObject* Panel(const char* name, SceneObject* parent, Vector2 position, Vector2 size) {
-    SceneObject* o = SceneObject::Create(name, parent, true);
-    o->rectTransform()->set_anchoredPosition(position);
-    o->rectTransform()->set_sizeDelta(size);
-    return o;
+std::shared_ptr<engine::AssetBundle> LoadBuiltInBundle(const std::string& name) {
+    for (auto& b : engine::AssetBundle::GetAllLoadedAssetBundles())
+        if (b->name() == name) return b;
+    auto path = std::filesystem::path(engine::Application::streamingAssetsPath()) /
+                engine::Application::platformFolderName() / name;
+    return engine::AssetBundle::LoadFromFile(path.string());
 }
 
 void BuildStartScene() {
-    const engine::ScreenState& screen = engine::Engine::Get().screen();
-    const Vector2 size{static_cast<float>(screen.width), static_cast<float>(screen.height)};
     SceneObject* canvas = SceneObject::Create("Canvas", nullptr, true);
-    canvas->rectTransform()->SetRootSize(size);
-    canvas->rectTransform()->set_localPosition(size * 0.5f);
+    canvas->AddComponent<engine::CanvasScaler>();
     canvas->AddComponent<engine::Canvas>();
+    SceneObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
 
-    SceneObject* window = Panel("DemoWindow", canvas, {0, 0}, {480, 360});
-    auto* demo = window->AddComponent<DemoWindow>();
-    demo->m_Title = Panel("Title", window, {0, 130}, {440, 60})->AddComponent<engine::Text>();
-    demo->m_Title->set_text("Puzzle");
-    Panel("StartButton", window, {0, -20}, {240, 80});
-    Panel("CloseButton", window, {200, 140}, {60, 60});
+    LoadBuiltInBundle("textures");
+    auto prefabs = LoadBuiltInBundle("prefabs");
+    auto window = prefabs ? prefabs->LoadAsset<engine::ObjectTemplate>("DemoWindow") : nullptr;
+    if (!window) {
+        engine::LogError("Demo: the template DemoWindow is missing from the prefabs bundle");
+        return;
+    }
+    engine::Instantiate(window, canvas);
     engine::LogInfo("Demo: start scene built");
 }
 

@@ -1,4 +1,4 @@
-// The start scene until the packed templates arrive: a small window made by code.
+// The start scene until the game shell exists: the demo window from the packed templates.
 #pragma once
 
 #include "registry.h"
@@ -12,6 +12,7 @@ class DemoWindow : public engine::Component {
   public:
     static void Describe(engine::ClassBuilder<DemoWindow>& c);
 
+    void Awake() override;
     void Btn_Start();
     void Btn_Close();
 

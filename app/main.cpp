@@ -13,8 +13,11 @@
 #include "demo_scene.h"
 #include "engine.h"
 #include "log.h"
+#include "prefs.h"
 #include "registry.h"
 #include "script_runner.h"
+#include "startup.h"
+#include "ui/ui_types.h"
 
 namespace {
 
@@ -131,6 +134,8 @@ int main(int argc, char** argv) {
             std::fflush(out);
         });
 
+    engine::RegisterUiTypes();
+    engine::StartPlatform();
     game::RegisterDemoScene(engine);
     engine::TypeRegistry::Get().InstallStartupHooks(engine);
     auto boot = [&engine] {
@@ -150,6 +155,8 @@ int main(int argc, char** argv) {
         engine::LogInfo("Game: stopped after " + std::to_string(engine.time().frameCount) +
                         " frames");
     }
+    engine.prefs().Save();
+    engine::StopPlatform();
     engine::LogHub::RemoveListener(listener);
     return status;
 }

@@ -11,6 +11,10 @@
 #include "scene_object.h"
 #include "transform.h"
 #include "tween.h"
+#include "ui/canvas.h"
+#include "ui/event_system.h"
+#include "ui/graphic.h"
+#include "ui/ui_types.h"
 
 namespace {
 
@@ -92,6 +96,40 @@ BENCHMARK(BM_StepWithTweensAndRoutines)
     ->Args({10'000, 0})
     ->Args({10'000, 1'000})
     ->Unit(benchmark::kMicrosecond);
+
+// One raycast through a canvas of 1,000 images in rows, ten deep at the tapped point.
+void BM_Raycast(benchmark::State& state) {
+    engine::Engine engine;
+    engine::RegisterUiTypes();
+    auto* canvasObject = engine::SceneObject::Create("Canvas", nullptr, true);
+    canvasObject->AddComponent<engine::Canvas>();
+    auto box = [](const char* name, engine::SceneObject* parent, engine::Rect r) {
+        auto* o = engine::SceneObject::Create(name, parent, true);
+        auto* rt = o->rectTransform();
+        rt->set_anchorMin({0, 0});
+        rt->set_anchorMax({0, 0});
+        rt->set_pivot({0, 0});
+        rt->set_anchoredPosition({r.x, r.y});
+        rt->set_sizeDelta({r.width, r.height});
+        return o;
+    };
+    for (int p = 0; p < 10; ++p) {
+        auto* panel = box("Panel", canvasObject, {0, 0, 640, 1136});
+        for (int r = 0; r < 10; ++r) {
+            auto* row = box("Row", panel, {0, static_cast<float>(100 * r), 640, 100});
+            for (int i = 0; i < 10; ++i)
+                box("Cell", row, {static_cast<float>(60 * i), 0, 50, 50})
+                    ->AddComponent<engine::Image>();
+        }
+    }
+    engine.Step(kFrame);
+    std::vector<engine::RaycastResult> hits;
+    for (auto _ : state) {
+        engine::RaycastAll({125, 325}, &hits);
+        benchmark::DoNotOptimize(hits.data());
+    }
+}
+BENCHMARK(BM_Raycast)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "engine.h"
 #include "prefs.h"
 #include "transform.h"
+#include "ui/selectable.h"
 
 namespace runner {
 namespace {
@@ -33,8 +34,16 @@ engine::Vector2 SceneScriptWorld::ScreenCentre(const SceneObject& object) {
     return object.transform()->position().xy();
 }
 
-std::optional<engine::Vector2> SceneScriptWorld::FindButton(std::string_view,
-                                                            const engine::HandlerArg&) {
+std::optional<engine::Vector2> SceneScriptWorld::FindButton(std::string_view handler,
+                                                            const engine::HandlerArg& arg) {
+    // Only an argument the script names has to match; "tap H" takes H with any argument.
+    for (engine::Button* b : engine::FindObjectsOfType<engine::Button>()) {
+        for (const engine::PersistentCall& call : b->onClick.persistentCalls()) {
+            if (call.handler != handler) continue;
+            if (!std::holds_alternative<std::monostate>(arg) && call.arg != arg) continue;
+            return ScreenCentre(*b->gameObject());
+        }
+    }
     return std::nullopt;
 }
 

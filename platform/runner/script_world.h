@@ -31,7 +31,7 @@ class ScriptWorld {
 // pixels, so a rect's world corners are where a finger would touch it.
 class SceneScriptWorld : public ScriptWorld {
   public:
-    // Buttons and their click bindings are the UI's to know; this world finds none.
+    // The first active, enabled button with a click binding that calls the handler.
     std::optional<engine::Vector2> FindButton(std::string_view handler,
                                               const engine::HandlerArg& arg) override;
     std::optional<engine::Vector2> FindComponent(std::string_view typeName) override;

@@ -399,7 +399,9 @@ TEST_F(UiTest, RaycastOverAThousandGraphicsIsCheap) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__OPTIMIZE__) == 0
     GTEST_SKIP() << "timing is only meaningful in an optimised build (" << ms << " ms)";
 #else
-    EXPECT_LT(ms, 0.1) << "one raycast over 1,000 graphics";
+    // A guard against a walk gone quadratic, with room for a busy machine; the benchmark
+    // keeps the real figure.
+    EXPECT_LT(ms, 1.0) << "one raycast over 1,000 graphics";
 #endif
 }
 

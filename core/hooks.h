@@ -3,6 +3,7 @@
 // answer, told beside it. Set them before the first frame; they are read from any thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,10 +29,63 @@ struct CoreHooks {
     // the facade answers.
     std::function<std::string()> facadeChannelName;
 
+    // Stored settings (the engine's preference store). Empty: a store in memory that lasts
+    // for one engine run.
+    std::function<int(std::string_view key, int defaultValue)> getStoredInt;
+    std::function<void(std::string_view key, int value)> setStoredInt;
+    std::function<std::string(std::string_view key, std::string_view defaultValue)> getStoredString;
+    std::function<void(std::string_view key, std::string_view value)> setStoredString;
+
+    // The user record's fields (UserData.installTime, startCount, gameTotalTime) and its
+    // SetInstallTime. Empty: an install time kept in memory for the run, which, like the
+    // record, takes only the first positive value; the counters read 0.
+    std::function<int()> installTime;
+    std::function<void(int time)> setInstallTime;
+    std::function<int()> startCount;
+    std::function<int()> gameTotalTime;
+
+    // Hands the facade the handler of the native alert's answer "1" or "2"
+    // (KSDK.OnAlertCallBack). Empty: the handler is dropped, as nothing could answer.
+    std::function<void(std::function<void(const std::string& buttonId)>)> setOnAlertCallBack;
+
+    // The analytics SDK's device id (TalkingDataGA.GetDeviceId). Empty: the SDK's own
+    // fallback, the lower-case MD5 of the engine's device unique identifier.
+    std::function<std::string()> analyticsDeviceId;
+
+    // Calls of the maker's Java helper (AndroidJavaClassMgr), named after its operations.
+    // Empty: the version and code are the engine's own record of the app, the rest answer
+    // what the bridge answers when it calls nothing.
+    struct JavaBridge {
+        std::function<std::string()> GetAppVer;                  // Application::version()
+        std::function<std::string()> GetAppVersionCode;          // Application::versionCode()
+        std::function<bool()> IsMessageNotificationServiceOpen;  // true
+        std::function<void()> OpenNotification;
+        std::function<void(const std::string& sTitle, const std::string& sMsg,
+                           const std::string& sOneBtn, const std::string& sTwoBtn)>
+            ShowAlert;
+        std::function<void(const std::string& permissions)> RequestPermissions;
+        std::function<std::string()> GetUUID;          // ""
+        std::function<std::string()> GetInternalPath;  // "": no internal copy of the device id
+        std::function<void(const std::string& str)> CopyTextToClipboard;
+        std::function<void()> TestCrash;
+        std::function<std::string()> GetPermisions;  // ""
+        std::function<void()> ExitGame;
+        std::function<void()> ReStart;
+        std::function<std::string()> GetFreeSpace;                           // "100"
+        std::function<bool(const std::string& packageName)> isAppInstalled;  // false
+        std::function<std::int64_t()> GetStartTime;                          // 0
+    } java;
+
     static CoreHooks& Get();
 };
 
 // The persistent data folder, through the hook or its default.
 std::string PersistentDataPath();
+
+// Stored settings through the hooks or the in-memory store.
+int StoredInt(std::string_view key, int defaultValue = 0);
+void SetStoredInt(std::string_view key, int value);
+std::string StoredString(std::string_view key, std::string_view defaultValue = {});
+void SetStoredString(std::string_view key, std::string_view value);
 
 }  // namespace Korvane::Core

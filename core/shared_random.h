@@ -1,6 +1,5 @@
-// The one process-wide generator of the core: seeded once from the OS's secure random
-// source, so ids and shuffles made in the same tick differ and can't be guessed from the
-// clock. Safe from any thread.
+// Free-function forms over the process-wide generator (core/random.h), for code that
+// shuffles ranges rather than vectors. Safe from any thread.
 #pragma once
 
 #include <cstdint>

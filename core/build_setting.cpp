@@ -20,8 +20,7 @@ Cache& cache() {
 }
 
 BuildSetting Load() {
-    const auto& load = Korvane::Core::CoreHooks::Get().loadTextResource;
-    std::optional<std::string> text = load ? load(BuildSetting::kResourcePath) : std::nullopt;
+    std::optional<std::string> text = Korvane::Core::LoadTextResource(BuildSetting::kResourcePath);
     if (text && !text->empty()) {
         if (auto parsed = Korvane::Core::JsonUtil::FromJson<BuildSetting>(*text, "", ""))
             return *parsed;

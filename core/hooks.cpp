@@ -1,12 +1,12 @@
 #include "core/hooks.h"
 
 #include <filesystem>
-#include <map>
-#include <mutex>
 #include <system_error>
-#include <variant>
 
-#include "core/RunLocal.h"
+#include "platform/engine/application.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/prefs.h"
+#include "platform/engine/resources.h"
 
 namespace Korvane::Core {
 
@@ -17,70 +17,48 @@ CoreHooks& CoreHooks::Get() {
 
 std::string PersistentDataPath() {
     if (const auto& hook = CoreHooks::Get().persistentDataPath) return hook();
+    if (engine::Engine::Current()) return engine::Application::persistentDataPath();
     std::error_code ec;
     auto here = std::filesystem::current_path(ec);
     return ec ? std::string(".") : here.string();
 }
 
-namespace {
-
-// The stand-in store behind the stored-settings hooks: one per engine run, any thread.
-class MemoryStore {
-  public:
-    using Value = std::variant<int, std::string>;
-
-    template <class T>
-    T Read(std::string_view key, T fallback) {
-        std::lock_guard lock(mutex_);
-        Renew();
-        auto it = values_.find(key);
-        if (it == values_.end()) return fallback;
-        const T* value = std::get_if<T>(&it->second);
-        return value ? *value : fallback;
-    }
-    void Write(std::string_view key, Value value) {
-        std::lock_guard lock(mutex_);
-        Renew();
-        values_.insert_or_assign(std::string(key), std::move(value));
-    }
-
-  private:
-    void Renew() {
-        const std::uint64_t run = CurrentRunId();
-        if (run == run_) return;
-        values_.clear();
-        run_ = run;
-    }
-    std::mutex mutex_;
-    std::uint64_t run_ = 0;
-    std::map<std::string, Value, std::less<>> values_;
-};
-
-MemoryStore& memoryStore() {
-    static MemoryStore store;
-    return store;
+std::optional<std::string> LoadTextResource(std::string_view path) {
+    if (const auto& hook = CoreHooks::Get().loadTextResource) return hook(path);
+    auto asset = engine::Resources::Load<engine::TextAsset>(path);
+    if (!asset) return std::nullopt;
+    return std::string(asset->text());
 }
 
-}  // namespace
+bool IsRuntimeAndroid() {
+    if (const auto& hook = CoreHooks::Get().isRuntimeAndroid) return hook();
+    if (!engine::Engine::Current()) return true;
+    return engine::Application::platform() == engine::RuntimePlatform::Android;
+}
 
+// Without a hook, stored settings are the engine's store; with no engine there is nothing to
+// keep them in, so reads give the default and writes are dropped.
 int StoredInt(std::string_view key, int defaultValue) {
     if (const auto& hook = CoreHooks::Get().getStoredInt) return hook(key, defaultValue);
-    return memoryStore().Read<int>(key, defaultValue);
+    if (!engine::Engine::Current()) return defaultValue;
+    return engine::Engine::Get().prefs().GetInt(std::string(key), defaultValue);
 }
 
 void SetStoredInt(std::string_view key, int value) {
     if (const auto& hook = CoreHooks::Get().setStoredInt) return hook(key, value);
-    memoryStore().Write(key, value);
+    if (engine::Engine::Current()) engine::Engine::Get().prefs().SetInt(std::string(key), value);
 }
 
 std::string StoredString(std::string_view key, std::string_view defaultValue) {
     if (const auto& hook = CoreHooks::Get().getStoredString) return hook(key, defaultValue);
-    return memoryStore().Read<std::string>(key, std::string(defaultValue));
+    if (!engine::Engine::Current()) return std::string(defaultValue);
+    return engine::Engine::Get().prefs().GetString(std::string(key), std::string(defaultValue));
 }
 
 void SetStoredString(std::string_view key, std::string_view value) {
     if (const auto& hook = CoreHooks::Get().setStoredString) return hook(key, value);
-    memoryStore().Write(key, std::string(value));
+    if (engine::Engine::Current())
+        engine::Engine::Get().prefs().SetString(std::string(key), std::string(value));
 }
 
 }  // namespace Korvane::Core

@@ -12,13 +12,12 @@
 namespace Korvane::Core {
 
 struct CoreHooks {
-    // The app's persistent data folder (the application). Empty: the process's current folder.
+    // Seams over the engine, for tests. Empty: the engine's answer (see the functions below).
+    // The app's persistent data folder.
     std::function<std::string()> persistentDataPath;
-    // A text resource shipped with the app, by path (the resources). Empty: none, so readers
-    // fall back to their defaults.
+    // A text resource shipped with the app, by path.
     std::function<std::optional<std::string>(std::string_view path)> loadTextResource;
-    // Whether the engine reports the Android platform at run time (the application). Empty:
-    // true, as the stand-in's default device is an Android phone.
+    // Whether the engine reports the Android platform at run time.
     std::function<bool()> isRuntimeAndroid;
     // The developer switch of the SDK tools (Tools.IsDev). Empty: false.
     std::function<bool()> isDev;
@@ -29,8 +28,7 @@ struct CoreHooks {
     // the facade answers.
     std::function<std::string()> facadeChannelName;
 
-    // Stored settings (the engine's preference store). Empty: a store in memory that lasts
-    // for one engine run.
+    // Stored settings.
     std::function<int(std::string_view key, int defaultValue)> getStoredInt;
     std::function<void(std::string_view key, int value)> setStoredInt;
     std::function<std::string(std::string_view key, std::string_view defaultValue)> getStoredString;
@@ -79,10 +77,14 @@ struct CoreHooks {
     static CoreHooks& Get();
 };
 
-// The persistent data folder, through the hook or its default.
+// The persistent data folder: the hook's, else the engine's application folder.
 std::string PersistentDataPath();
+// A shipped text resource: the hook's, else the engine's resources.
+std::optional<std::string> LoadTextResource(std::string_view path);
+// The hook's answer, else whether the engine reports the Android platform.
+bool IsRuntimeAndroid();
 
-// Stored settings through the hooks or the in-memory store.
+// Stored settings: through the hooks, else the engine's store (main thread only then).
 int StoredInt(std::string_view key, int defaultValue = 0);
 void SetStoredInt(std::string_view key, int value);
 std::string StoredString(std::string_view key, std::string_view defaultValue = {});

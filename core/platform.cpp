@@ -39,8 +39,7 @@ std::string PlatformEnumName(K_SDK::PlatformEnum value) {
 }
 
 bool Platform::IsRuntimeAndroid() {
-    const auto& hook = Korvane::Core::CoreHooks::Get().isRuntimeAndroid;
-    return hook ? hook() : true;
+    return Korvane::Core::IsRuntimeAndroid();
 }
 
 bool Platform::IsGooglePlay() {

@@ -4,7 +4,9 @@
 
 namespace Korvane::Core {
 
-std::int64_t SharedRandomInt(std::int64_t a, std::int64_t b) { return SharedRandom::Range(a, b); }
+std::int64_t SharedRandomInt(std::int64_t a, std::int64_t b) {
+    return SharedRandom::Range(a, b);
+}
 
 double SharedRandomUnit() {
     // The top 53 bits make every double in [0, 1) on an even grid.

@@ -96,8 +96,8 @@ std::string Tools::GetConfigVersion(bool update) {
             const std::int64_t downloaded = ConfigTime(FileUtil::ReadFileByPath(
                 Korvane::Core::PersistentDataPath() + "/config/configfiles.json"));
             std::int64_t shipped = 0;
-            if (const auto& load = CoreHooks::Get().loadTextResource)
-                if (auto text = load("cfg_data/configfiles")) shipped = ConfigTime(*text);
+            if (auto text = Korvane::Core::LoadTextResource("cfg_data/configfiles"))
+                shipped = ConfigTime(*text);
             if (shipped == 0) return std::string();
             const std::int64_t newest = shipped < downloaded ? downloaded : shipped;
             const std::string stamp = GetDateTime(newest / 1000, true).ToString("MMdd.HHmm");

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build pkg-config g++ clang-format
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-  libzip-dev libpng-dev libssl-dev libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev
+  libzip-dev libpng-dev libssl-dev libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev openssl
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -6,16 +6,7 @@
 #include "transform.h"
 
 namespace engine {
-namespace {
-
-float& At(Vector2& v, int axis) {
-    return axis == 0 ? v.x : v.y;
-}
-float At(const Vector2& v, int axis) {
-    return axis == 0 ? v.x : v.y;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool FieldCodec<RectOffset>::Read(RectOffset& out, const Json& v, BindContext&,
                                   std::string* error) {
@@ -89,7 +80,7 @@ void LayoutGroup::LayoutAxis(int axis) {
     const float start = static_cast<float>(axis == 0 ? padding.left : padding.top);
     const float edges =
         static_cast<float>(axis == 0 ? padding.left + padding.right : padding.top + padding.bottom);
-    const float inner = At(rectTransform()->rect().size(), axis) - edges;
+    const float inner = rectTransform()->rect().size()[axis] - edges;
     const int column = static_cast<int>(childAlignment) % 3,
               row = static_cast<int>(childAlignment) / 3;
     const float align = static_cast<float>(axis == 0 ? column : row) * 0.5f;
@@ -97,17 +88,17 @@ void LayoutGroup::LayoutAxis(int axis) {
     std::vector<float> sizes;
     for (RectTransform* rt : children) {
         Vector2 natural = control ? PreferredSize(rt->gameObject()) : rt->rect().size();
-        sizes.push_back(At(natural, axis));
+        sizes.push_back(natural[axis]);
     }
 
     auto place = [axis](RectTransform* rt, float offset, float size) {
         Vector2 anchor = rt->anchorMin(), anchorMax = rt->anchorMax(), delta = rt->sizeDelta(),
                 pos = rt->anchoredPosition();
-        At(anchor, axis) = axis == 0 ? 0.0f : 1.0f;
-        At(anchorMax, axis) = At(anchor, axis);
-        At(delta, axis) = size;
-        float pivot = At(rt->pivot(), axis);
-        At(pos, axis) = axis == 0 ? offset + pivot * size : -(offset + (1 - pivot) * size);
+        anchor[axis] = axis == 0 ? 0.0f : 1.0f;
+        anchorMax[axis] = anchor[axis];
+        delta[axis] = size;
+        float pivot = rt->pivot()[axis];
+        pos[axis] = axis == 0 ? offset + pivot * size : -(offset + (1 - pivot) * size);
         rt->set_anchorMin(anchor);
         rt->set_anchorMax(anchorMax);
         rt->set_sizeDelta(delta);

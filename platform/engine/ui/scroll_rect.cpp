@@ -7,13 +7,6 @@
 namespace engine {
 namespace {
 
-float& At(Vector2& v, int axis) {
-    return axis == 0 ? v.x : v.y;
-}
-float At(const Vector2& v, int axis) {
-    return axis == 0 ? v.x : v.y;
-}
-
 // How far an overshoot shows while dragged: less and less as it grows, never a full view.
 float RubberDelta(float overStretch, float viewSize) {
     if (viewSize <= 0) return 0;
@@ -92,12 +85,12 @@ Vector2 ScrollRect::OffsetToBounds(Vector2 delta) const {
     b.y += delta.y;
     for (int axis = 0; axis < 2; ++axis) {
         if (!(axis == 0 ? horizontal : vertical)) continue;
-        float minOffset = At(v.min(), axis) - At(b.min(), axis);
-        float maxOffset = At(v.max(), axis) - At(b.max(), axis);
+        float minOffset = v.min()[axis] - b.min()[axis];
+        float maxOffset = v.max()[axis] - b.max()[axis];
         if (minOffset < -0.001f)
-            At(offset, axis) = minOffset;
+            offset[axis] = minOffset;
         else if (maxOffset > 0.001f)
-            At(offset, axis) = maxOffset;
+            offset[axis] = maxOffset;
     }
     return offset;
 }
@@ -105,8 +98,8 @@ Vector2 ScrollRect::OffsetToBounds(Vector2 delta) const {
 float ScrollRect::NormalizedAt(int axis) const {
     Rect b = ContentBounds();
     Rect v = ViewBounds();
-    float hidden = At(b.size(), axis) - At(v.size(), axis);
-    float viewMin = At(v.min(), axis), contentMin = At(b.min(), axis);
+    float hidden = b.size()[axis] - v.size()[axis];
+    float viewMin = v.min()[axis], contentMin = b.min()[axis];
     if (hidden <= 0.001f) return viewMin > contentMin + 0.001f ? 1.0f : 0.0f;
     return (viewMin - contentMin) / hidden;
 }
@@ -116,10 +109,10 @@ void ScrollRect::SetNormalizedAt(int axis, float value) {
     if (!c) return;
     Rect b = ContentBounds();
     Rect v = ViewBounds();
-    float hidden = At(b.size(), axis) - At(v.size(), axis);
-    float wantedMin = At(v.min(), axis) - value * hidden;
+    float hidden = b.size()[axis] - v.size()[axis];
+    float wantedMin = v.min()[axis] - value * hidden;
     Vector2 pos = c->anchoredPosition();
-    At(pos, axis) += wantedMin - At(b.min(), axis);
+    pos[axis] += wantedMin - b.min()[axis];
     SetContentPosition(pos);
 }
 
@@ -184,15 +177,15 @@ void ScrollRect::LateUpdate() {
     }
     float dt = Time::unscaledDeltaTime();
     for (int axis = 0; axis < 2; ++axis) {
-        float off = At(offset, axis);
+        float off = offset[axis];
         if (off == 0) continue;
-        float& speed = At(velocity_, axis);
+        float& speed = velocity_[axis];
         if (std::fabs(off) < 0.01f) {
-            At(pos, axis) += off;
+            pos[axis] += off;
             speed = 0;
             continue;
         }
-        At(pos, axis) = SmoothDamp(At(pos, axis), At(pos, axis) + off, &speed, elasticity, dt);
+        pos[axis] = SmoothDamp(pos[axis], pos[axis] + off, &speed, elasticity, dt);
         if (std::fabs(speed) < 1) speed = 0;
     }
     SetContentPosition(pos);

@@ -25,13 +25,15 @@ class TimeTaskCallback {
   public:
     TimeTaskCallback() = default;
     TimeTaskCallback(std::nullptr_t) {}  // NOLINT: implicit, like an empty callback
-    template <class T>
-    TimeTaskCallback(T* target, void (T::*method)()) {
+    // The method may be one of a base class; the object is then seen as that base.
+    template <class T, class B>
+    requires std::derived_from<T, B> TimeTaskCallback(T* object, void (B::*method)()) {
+        B* target = object;
         if (!target || !method) return;
         fn_ = [target, method] { (target->*method)(); };
         target_ = target;
-        key_ = std::make_shared<void (T::*)()>(method);
-        same_ = &SameKey<void (T::*)()>;
+        key_ = std::make_shared<void (B::*)()>(method);
+        same_ = &SameKey<void (B::*)()>;
     }
     TimeTaskCallback(void (*fn)()) {  // NOLINT: implicit, as a function name is passed
         if (!fn) return;
@@ -120,8 +122,8 @@ class TimeTask : public IUpdate {
 // delay; the overshoot is dropped); then every per-frame task of the list as it stood when the
 // pass began, after which finished ones get Finish() once and leave the list.
 //
-// Callbacks may add and remove tasks while this runs: a removed task doesn't run in the rest
-// of the pass, and a task added during the pass starts counting in the next frame.
+// Callbacks may add and remove tasks while this runs: a timed task removed during the walk
+// doesn't run in the rest of it, and any task added during the pass starts in the next frame.
 class TimeMgr : public MonoSingleton<TimeMgr> {
   public:
     static constexpr MonoSingletonAttribute kMonoSingleton{"K_SDK/TimeMgr"};

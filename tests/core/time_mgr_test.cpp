@@ -101,11 +101,13 @@ class Popup {
     void Other() {}
     int hides = 0;
 };
+class Toast : public Popup {};
 void FreeA() {}
 void FreeB() {}
 
 TEST(TimeTaskCallbackTest, EqualityFollowsTheTargetAndFunction) {
     Popup p, q;
+    Toast t;
     TimeTaskCallback lambda([] {});
     const TimeTaskCallback copy = lambda;
     struct Case {
@@ -117,6 +119,10 @@ TEST(TimeTaskCallbackTest, EqualityFollowsTheTargetAndFunction) {
         {"same object and method", {&p, &Popup::Hide}, {&p, &Popup::Hide}, true},
         {"another method", {&p, &Popup::Hide}, {&p, &Popup::Other}, false},
         {"another object", {&p, &Popup::Hide}, {&q, &Popup::Hide}, false},
+        {"a base class's method",
+         {&t, &Popup::Hide},
+         {static_cast<Popup*>(&t), &Popup::Hide},
+         true},
         {"same free function", &FreeA, &FreeA, true},
         {"another free function", &FreeA, &FreeB, false},
         {"a lambda and its copy", lambda, copy, true},

@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+namespace engine {
+class SceneObject;
+}
+
 namespace Korvane::Core {
 
 struct CoreHooks {
@@ -27,6 +31,10 @@ struct CoreHooks {
     // The facade's channel name (KSDK.ChannelName). Empty: Tools::ChannelName(), which is what
     // the facade answers.
     std::function<std::string()> facadeChannelName;
+    // The game manager's scene object (GameManager.Instance, the game shell), on which
+    // CoroutineManager lives. Empty, or none: CoroutineManager has no home and its Instance
+    // is none, with an error line.
+    std::function<engine::SceneObject*()> gameManagerObject;
 
     // Stored settings.
     std::function<int(std::string_view key, int defaultValue)> getStoredInt;

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/engine/log.h"
+
 namespace Korvane::Core {
 
 CoreHooks& CoreHooks::Get() {
@@ -15,6 +17,12 @@ std::string PersistentDataPath() {
     std::error_code ec;
     auto here = std::filesystem::current_path(ec);
     return ec ? std::string(".") : here.string();
+}
+
+std::string LanguageText(std::string_view id) {
+    if (const auto& hook = CoreHooks::Get().languageText) return hook(id);
+    engine::LogError("ID = " + std::string(id) + " Language Not Found");
+    return {};
 }
 
 }  // namespace Korvane::Core

@@ -27,11 +27,17 @@ struct CoreHooks {
     // The facade's channel name (KSDK.ChannelName). Empty: Tools::ChannelName(), which is what
     // the facade answers.
     std::function<std::string()> facadeChannelName;
+    // The text of a key in the chosen language (LanguageManager.Instance.GetText). Empty: the
+    // answer of a language manager without a table: the error line
+    // "ID = {0} Language Not Found" with the key, and the empty text.
+    std::function<std::string(std::string_view id)> languageText;
 
     static CoreHooks& Get();
 };
 
 // The persistent data folder, through the hook or its default.
 std::string PersistentDataPath();
+// The language table's text of a key, through the hook or its default.
+std::string LanguageText(std::string_view id);
 
 }  // namespace Korvane::Core

@@ -7,6 +7,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/resources.h"
+#include "platform/engine/log.h"
 
 namespace Korvane::Core {
 
@@ -59,6 +60,10 @@ void SetStoredString(std::string_view key, std::string_view value) {
     if (const auto& hook = CoreHooks::Get().setStoredString) return hook(key, value);
     if (engine::Engine::Current())
         engine::Engine::Get().prefs().SetString(std::string(key), std::string(value));
+std::string LanguageText(std::string_view id) {
+    if (const auto& hook = CoreHooks::Get().languageText) return hook(id);
+    engine::LogError("ID = " + std::string(id) + " Language Not Found");
+    return {};
 }
 
 }  // namespace Korvane::Core

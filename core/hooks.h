@@ -81,6 +81,10 @@ struct CoreHooks {
         std::function<bool(const std::string& packageName)> isAppInstalled;  // false
         std::function<std::int64_t()> GetStartTime;                          // 0
     } java;
+    // The text of a key in the chosen language (LanguageManager.Instance.GetText). Empty: the
+    // answer of a language manager without a table: the error line
+    // "ID = {0} Language Not Found" with the key, and the empty text.
+    std::function<std::string(std::string_view id)> languageText;
 
     static CoreHooks& Get();
 };
@@ -97,5 +101,7 @@ int StoredInt(std::string_view key, int defaultValue = 0);
 void SetStoredInt(std::string_view key, int value);
 std::string StoredString(std::string_view key, std::string_view defaultValue = {});
 void SetStoredString(std::string_view key, std::string_view value);
+// The language table's text of a key, through the hook or its default.
+std::string LanguageText(std::string_view id);
 
 }  // namespace Korvane::Core

@@ -237,6 +237,16 @@ template <>
 struct FieldCodec<Color> {
     static bool Read(Color& o, const Json& v, BindContext&, std::string* e);
 };
+// [x, y, width, height].
+template <>
+struct FieldCodec<Rect> {
+    static bool Read(Rect& o, const Json& v, BindContext&, std::string* e) {
+        float f[4];
+        if (!ReadFloats(v, f, 4, e)) return false;
+        o = {f[0], f[1], f[2], f[3]};
+        return true;
+    }
+};
 
 template <class C>
 struct FieldCodec<Ref<C>> {

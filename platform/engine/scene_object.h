@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "object.h"
@@ -115,6 +116,10 @@ class SceneObject : public Object {
 
     // A direct child by name, or a "a/b" path through children; inactive ones included.
     SceneObject* Find(std::string_view path) const;
+
+    // A free label for lookups by kind rather than by name; empty unless set.
+    const std::string& tag() const { return tag_; }
+    void set_tag(std::string tag) { tag_ = std::move(tag); }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -214,6 +219,7 @@ class SceneObject : public Object {
     SceneObject* parent_ = nullptr;
     Scene* scene_ = nullptr;  // for roots; children take their root's
     Transform* transform_ = nullptr;
+    std::string tag_;
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<std::unique_ptr<SceneObject>> children_;
     bool activeSelf_ = true;

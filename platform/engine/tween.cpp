@@ -668,16 +668,16 @@ void Sequence::KillNested(bool notify) {
     }
 }
 
-void Sequence::Visit(const Object* target, bool complete) {
+void Sequence::Visit(const Object* target, bool complete, bool callbacks) {
     // By index: a callback of a completed tween may still add to a sequence not yet started.
     for (std::size_t i = 0; i < items_.size(); ++i) {
         Tween* t = items_[i].tween.get();
         if (!t || t->killed_) continue;
         if (t->Matches(target)) {
-            if (complete && !t->complete_) t->Finish(true);
+            if (complete && !t->complete_) t->Finish(callbacks);
             t->KillNow(true);
         } else if (auto* inner = dynamic_cast<Sequence*>(t)) {
-            inner->Visit(target, complete);
+            inner->Visit(target, complete, callbacks);
         }
     }
 }
@@ -729,7 +729,7 @@ void Tweens::Tick(float scaledDelta, float unscaledDelta) {
     graveyard_.clear();
 }
 
-void Tweens::Visit(const Object* target, bool complete, bool kill) {
+void Tweens::Visit(const Object* target, bool complete, bool kill, bool callbacks) {
     if (!target) return;
     for (std::size_t i = 0, n = tweens_.size(); i < n; ++i) {
         Tween* t = tweens_[i].get();
@@ -738,19 +738,19 @@ void Tweens::Visit(const Object* target, bool complete, bool kill) {
             if (kill)
                 t->Kill(complete);
             else
-                t->Complete(true);
+                t->Complete(callbacks);
         } else if (auto* s = dynamic_cast<Sequence*>(t)) {
-            s->Visit(target, complete || !kill);
+            s->Visit(target, complete || !kill, callbacks);
         }
     }
 }
 
 void Tweens::Kill(const Object* target, bool complete) {
-    Visit(target, complete, true);
+    Visit(target, complete, true, true);
 }
 
-void Tweens::Complete(const Object* target) {
-    Visit(target, true, false);
+void Tweens::Complete(const Object* target, bool withCallbacks) {
+    Visit(target, true, false, withCallbacks);
 }
 
 void Tweens::KillAll(bool complete) {
@@ -922,8 +922,8 @@ void Kill(const Object* target, bool complete) {
     Engine::Get().tweens().Kill(target, complete);
 }
 
-void Complete(const Object* target) {
-    Engine::Get().tweens().Complete(target);
+void Complete(const Object* target, bool withCallbacks) {
+    Engine::Get().tweens().Complete(target, withCallbacks);
 }
 
 void KillAll(bool complete) {

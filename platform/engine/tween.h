@@ -184,7 +184,7 @@ class Sequence : public Tween {
     bool CanChange(const char* what) const;
     SequencePtr Add(double at, TweenPtr tween, TweenCallback callback);
     void Seek(double time);
-    void Visit(const Object* target, bool complete);
+    void Visit(const Object* target, bool complete, bool callbacks);
 
     std::vector<Item> items_;  // by start, then by order of adding
     double lastStart_ = 0;
@@ -204,7 +204,9 @@ class Tweens {
     // Acts on every tween of the target (a component's tweens also match its scene object),
     // including those held by sequences: those are then dropped from their sequence.
     void Kill(const Object* target, bool complete);
-    void Complete(const Object* target);
+    // Without callbacks the tweens jump to their end values quietly: no start, update or
+    // completion callbacks (OnKill still runs when a finished tween is dropped).
+    void Complete(const Object* target, bool withCallbacks = true);
     void KillAll(bool complete);
     // Live tweens that run on their own (sequences count once), paused ones included.
     std::size_t ActiveCount() const;
@@ -215,7 +217,7 @@ class Tweens {
     void Add(TweenPtr tween);  // for the tween:: makers
 
   private:
-    void Visit(const Object* target, bool complete, bool kill);
+    void Visit(const Object* target, bool complete, bool kill, bool callbacks);
 
     std::vector<TweenPtr> tweens_;
     std::vector<TweenPtr> graveyard_;  // kept for its capacity
@@ -264,7 +266,7 @@ TweenPtr To(std::function<float()> get, std::function<void(float)> set, float en
 SequencePtr NewSequence();
 
 void Kill(const Object* target, bool complete = false);
-void Complete(const Object* target);
+void Complete(const Object* target, bool withCallbacks = true);
 void KillAll(bool complete = false);
 std::size_t ActiveCount();
 // Reseeds the shakes' generator.

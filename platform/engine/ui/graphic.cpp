@@ -232,6 +232,10 @@ bool Image::IsInsideFill(Vector2 local) const {
     }
 }
 
+void RawImage::Describe(ClassBuilder<RawImage>& c) {
+    c.field("texture", &RawImage::texture).field("uvRect", &RawImage::uvRect);
+}
+
 void Text::Describe(ClassBuilder<Text>& c) {
     c.field("text", &Text::text_)
         .field("font", &Text::font)

@@ -83,6 +83,17 @@ class Image : public Graphic {
     bool IsInsideFill(Vector2 local) const;
 };
 
+// A texture drawn as it is, without a sprite: downloaded or generated pictures. uvRect is the
+// part of the texture shown, in normalised texture coordinates.
+class RawImage : public Graphic {
+    ENGINE_TYPE(RawImage, Graphic)
+  public:
+    static void Describe(ClassBuilder<RawImage>& c);
+
+    std::shared_ptr<Texture2D> texture;
+    Rect uvRect{0, 0, 1, 1};
+};
+
 enum class TextAnchor {
     UpperLeft,
     UpperCenter,

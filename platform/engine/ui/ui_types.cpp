@@ -18,6 +18,7 @@ void RegisterUiTypes() {
     r.Register<CanvasGroup>();
     r.Register<Graphic>();
     r.Register<Image>();
+    r.Register<RawImage>();
     r.Register<Text>();
     r.Register<Outline>();
     r.Register<Mask>();

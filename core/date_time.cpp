@@ -216,18 +216,4 @@ std::string DateTimeExtension::To_yyyy_MM_dd_HH_mm_ss(const DateTime& dt) {
     return dt.ToString(DataTimeExtensionConst::DateTimeFormatString);
 }
 
-std::string DateTimeExtension::_ToDayHourMin(int second) {
-    const int days = second / 86'400;
-    const int hours = second % 86'400 / 3600;
-    const int minutes = second % 3600 / 60;
-    if (days >= 1) return std::to_string(days) + "天" + std::to_string(hours) + "时";
-    if (hours >= 1) return std::to_string(hours) + "时" + std::to_string(minutes) + "分";
-    if (minutes >= 1) return std::to_string(minutes) + "分" + std::to_string(second % 60) + "秒";
-    return std::to_string(second) + "秒";
-}
-
-std::string DateTimeExtension::_ToDayHourMin(std::int64_t second) {
-    return _ToDayHourMin(static_cast<int>(static_cast<std::int32_t>(second)));
-}
-
 }  // namespace Korvane::Core

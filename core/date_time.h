@@ -84,11 +84,6 @@ class DateTimeExtension {
     static std::optional<DateTime> ToDateTime(std::string_view timestamp, bool localTime = false,
                                               bool millisecond = false);
     static std::string To_yyyy_MM_dd_HH_mm_ss(const DateTime& dt);
-
-    // A short duration text: "{0}天{1}时", "{0}时{1}分", "{0}分{1}秒" or "{0}秒", by the
-    // largest unit that is at least one. The 64-bit form keeps the low 32 bits.
-    static std::string _ToDayHourMin(int second);
-    static std::string _ToDayHourMin(std::int64_t second);
 };
 
 }  // namespace Korvane::Core

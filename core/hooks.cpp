@@ -5,9 +5,9 @@
 
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/resources.h"
-#include "platform/engine/log.h"
 
 namespace Korvane::Core {
 
@@ -60,6 +60,8 @@ void SetStoredString(std::string_view key, std::string_view value) {
     if (const auto& hook = CoreHooks::Get().setStoredString) return hook(key, value);
     if (engine::Engine::Current())
         engine::Engine::Get().prefs().SetString(std::string(key), std::string(value));
+}
+
 std::string LanguageText(std::string_view id) {
     if (const auto& hook = CoreHooks::Get().languageText) return hook(id);
     engine::LogError("ID = " + std::string(id) + " Language Not Found");

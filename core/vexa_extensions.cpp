@@ -1,5 +1,7 @@
 #include "core/vexa_extensions.h"
 
+#include "core/tools.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -112,31 +114,6 @@ std::optional<float> ParseInvariantFloat(std::string_view s) {
     if (std::fabs(value) > std::numeric_limits<float>::max()) return std::nullopt;
     return static_cast<float>(negative ? -value : value);
 }
-
-std::optional<Color> ParseHexColor(std::string_view digits) {
-    if (digits.size() != 6 && digits.size() != 8) return std::nullopt;
-    std::uint32_t value = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
-    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    if (digits.size() == 6) value = (value << 8) | 0xFF;
-    auto channel = [value](int shift) {
-        return static_cast<float>((value >> shift) & 0xFF) / 255.0f;
-    };
-    return Color{channel(24), channel(16), channel(8), channel(0)};
-}
-
-struct NamedColor {
-    std::string_view name;
-    std::string_view hex;
-};
-constexpr NamedColor kNamedColors[] = {
-    {"black", "000000"},   {"silver", "C0C0C0"},   {"gray", "808080"},      {"grey", "808080"},
-    {"white", "FFFFFF"},   {"maroon", "800000"},   {"red", "FF0000"},       {"purple", "800080"},
-    {"fuchsia", "FF00FF"}, {"magenta", "FF00FF"},  {"green", "008000"},     {"lime", "00FF00"},
-    {"olive", "808000"},   {"yellow", "FFFF00"},   {"navy", "000080"},      {"blue", "0000FF"},
-    {"teal", "008080"},    {"aqua", "00FFFF"},     {"cyan", "00FFFF"},      {"orange", "FFA500"},
-    {"brown", "A52A2A"},   {"darkblue", "00008B"}, {"lightblue", "ADD8E6"},
-};
 
 std::string TwoDigits(std::int32_t value) {
     std::string text = std::to_string(value);
@@ -330,14 +307,7 @@ void VexaExtensions::SetColorHex(engine::Graphic* element, std::string_view text
 }
 
 Color VexaExtensions::ToColorHex(std::string_view text) {
-    std::optional<Color> color;
-    if (!text.empty() && text.front() == '#') {
-        color = ParseHexColor(text.substr(1));
-    } else {
-        for (const auto& named : kNamedColors)
-            if (EqualsIgnoringCase(text, named.name)) color = ParseHexColor(named.hex);
-    }
-    return color.value_or(Color{0, 0, 0, 0});
+    return K_SDK::Tools::GetColorHex(std::string(text));
 }
 
 Color VexaExtensions::SetRandomColor(engine::Image* image) {

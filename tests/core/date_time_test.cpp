@@ -1,4 +1,5 @@
 #include "core/date_time.h"
+#include "core/vexa_extensions.h"
 
 #include <gtest/gtest.h>
 
@@ -174,8 +175,8 @@ TEST_F(DateTimeTest, DayHourMinuteText) {
         {(std::int64_t{1} << 32) + 59, "59秒"},  // the 64-bit form keeps the low 32 bits
     };
     for (const Row& r : rows)
-        EXPECT_EQ(DateTimeExtension::_ToDayHourMin(r.seconds), r.text);
-    EXPECT_EQ(DateTimeExtension::_ToDayHourMin(90), "1分30秒");
+        EXPECT_EQ(VexaExtensions::_ToDayHourMin(r.seconds), r.text);
+    EXPECT_EQ(VexaExtensions::_ToDayHourMin(90), "1分30秒");
 }
 
 }  // namespace

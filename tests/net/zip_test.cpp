@@ -361,6 +361,23 @@ TEST_F(ZipHelperTest, UnzipSkipsClutterRenamesAndroidAndWritesADuplicateOnce) {
     EXPECT_TRUE(log.Contains("===开始主线程解压!"));
 }
 
+TEST_F(ZipHelperTest, AFilterTakesMatchingNamesAndEndsAtAFileNameWithoutIt) {
+    MakeZip(
+        In("f.zip"),
+        {{"other.txt", "o"}, {"dir/a-dir.txt", "1"}, {"dir/b.txt", "2"}, {"dir/c-dir.txt", "3"}});
+    UnZipResult r;
+    ZipHelper::AsyncUnZip(
+        In("f.zip").string(), In("out").string(),
+        [&](bool ok, const std::string& m) {
+            r = {true, ok, m, true};
+        },
+        "dir");
+    ASSERT_TRUE(StepUntil([&] { return r.called; }));
+    EXPECT_TRUE(r.ok) << r.message;
+    // b.txt is taken for its folder's name, and the walk ends with it.
+    EXPECT_EQ(Tree(In("out")), (Files{{"dir/a-dir.txt", "1"}, {"dir/b.txt", "2"}}));
+}
+
 TEST_F(ZipHelperTest, FailuresCallBackFalseOnTheMainThread) {
     Write(In("notzip.zip"), "this is no archive");
     UnZipResult r;

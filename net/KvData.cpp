@@ -221,11 +221,13 @@ bool KvData::DeleteKey(const std::string& key) {
         sql->DeleteValue(key);
         note("SQLite");
     }
+    // A closed SQLite store cannot be searched; the line says so rather than claim "nowhere".
+    const std::string closed = sql->IsInit() ? "" : " (the SQLite store is not open)";
     if (where.empty()) {
-        engine::LogInfo("KvData.DeleteKey \"" + Printable(key) + "\": not found");
+        engine::LogInfo("KvData.DeleteKey \"" + Printable(key) + "\": not found" + closed);
         return false;
     }
-    engine::LogInfo("KvData.DeleteKey \"" + Printable(key) + "\": deleted from " + where);
+    engine::LogInfo("KvData.DeleteKey \"" + Printable(key) + "\": deleted from " + where + closed);
     return true;
 }
 

@@ -114,7 +114,7 @@ TEST_F(KvDataTest, TypedHelpers) {
     KvData::SetBool("b", false);
     EXPECT_FALSE(KvData::GetBool("b", true));
 
-    KvData::SetString("door", R"({"width":4,"label":"oak"})");
+    KvData::SetString("door", Korvane::Core::JsonUtil::ToJson(Door{4, "oak"}));
     const Door door = KvData::GetString<Door>("door");
     EXPECT_EQ(door.width, 4);
     EXPECT_EQ(door.label, "oak");

@@ -1,0 +1,223 @@
+#include "platform/java/sim_sqlite_helper.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/log.h"
+
+namespace java {
+
+SimSQLiteHelper::~SimSQLiteHelper() {
+    JoinAnswerThreads();
+    if (db_) sqlite3_close_v2(db_);
+}
+
+void SimSQLiteHelper::Record(std::string method, std::vector<std::string> args) {
+    std::lock_guard guard(lock_);
+    calls_.push_back({std::move(method), std::move(args)});
+}
+
+void SimSQLiteHelper::openDB(const std::string& path) {
+    Record("openDB", {path});
+    std::lock_guard guard(lock_);
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        engine::LogWarning("SQLiteHelper openDB " + path + ": " +
+                           (db ? sqlite3_errmsg(db) : "out of memory"));
+        sqlite3_close_v2(db);
+        return;
+    }
+    db_ = db;
+}
+
+void SimSQLiteHelper::closeDB() {
+    Record("closeDB", {});
+    std::lock_guard guard(lock_);
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+bool SimSQLiteHelper::isOpen() const {
+    std::lock_guard guard(lock_);
+    return db_ != nullptr;
+}
+
+bool SimSQLiteHelper::Run(const std::string& sql, const BindArgs& args, std::string* rowsJson,
+                          bool* found) {
+    std::lock_guard guard(lock_);
+    if (!db_) {
+        engine::LogWarning("SQLiteHelper: no open database for " + sql);
+        return false;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    // Like the platform's execSQL, only the first statement of the text runs.
+    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) !=
+            SQLITE_OK ||
+        !stmt) {
+        engine::LogWarning(std::string("SQLiteHelper: ") + sqlite3_errmsg(db_) + " in " + sql);
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    for (std::size_t i = 0; i < args.size(); ++i)
+        sqlite3_bind_text(stmt, static_cast<int>(i + 1), args[i].data(),
+                          static_cast<int>(args[i].size()), SQLITE_TRANSIENT);
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (found) *found = true;
+        if (!rowsJson) break;
+        nlohmann::ordered_json row = nlohmann::ordered_json::object();
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+            const char* name = sqlite3_column_name(stmt, c);
+            const auto* text = sqlite3_column_text(stmt, c);
+            if (text)
+                row[name] = std::string(reinterpret_cast<const char*>(text),
+                                        static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)));
+            else
+                row[name] = nullptr;
+        }
+        rows.push_back(std::move(row));
+    }
+    const bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
+    if (!ok) engine::LogWarning(std::string("SQLiteHelper: ") + sqlite3_errmsg(db_) + " in " + sql);
+    sqlite3_finalize(stmt);
+    if (rowsJson) *rowsJson = rows.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return ok;
+}
+
+void SimSQLiteHelper::execSQL(const std::string& sql) {
+    Record("execSQL", {sql});
+    Run(sql, {}, nullptr, nullptr);
+}
+
+void SimSQLiteHelper::execSQL(const std::string& sql, const BindArgs& bindArgs) {
+    std::vector<std::string> recorded{sql};
+    recorded.insert(recorded.end(), bindArgs.begin(), bindArgs.end());
+    Record("execSQL", std::move(recorded));
+    Run(sql, bindArgs, nullptr, nullptr);
+}
+
+// The table name cannot be bound; a name that is not a plain identifier is refused.
+static bool PlainName(const std::string& name) {
+    if (name.empty()) return false;
+    for (char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+    return true;
+}
+
+void SimSQLiteHelper::insertWithSQLString(const std::string& table, const std::string& value,
+                                          const std::string& key) {
+    Record("insertWithSQLString", {table, value, key});
+    if (!PlainName(table)) return engine::LogWarning("SQLiteHelper: bad table name " + table);
+    Run("INSERT INTO " + table + " (key, valueType, valueString) VALUES (?, 1, ?)", {key, value},
+        nullptr, nullptr);
+}
+
+void SimSQLiteHelper::updateWithSQLString(const std::string& table, const std::string& value,
+                                          const std::string& key) {
+    Record("updateWithSQLString", {table, value, key});
+    if (!PlainName(table)) return engine::LogWarning("SQLiteHelper: bad table name " + table);
+    Run("UPDATE " + table + " SET valueString = ? WHERE key = ?", {value, key}, nullptr, nullptr);
+}
+
+void SimSQLiteHelper::beginTransaction() {
+    Record("beginTransaction", {});
+    Run("BEGIN", {}, nullptr, nullptr);
+}
+
+void SimSQLiteHelper::commitTransaction() {
+    Record("commitTransaction", {});
+    Run("COMMIT", {}, nullptr, nullptr);
+}
+
+void SimSQLiteHelper::rollbackTransaction() {
+    Record("rollbackTransaction", {});
+    Run("ROLLBACK", {}, nullptr, nullptr);
+}
+
+void SimSQLiteHelper::query(const std::string& sql, QueryCallback callback) {
+    query(sql, {}, std::move(callback));
+}
+
+void SimSQLiteHelper::query(const std::string& sql, const BindArgs& selectionArgs,
+                            QueryCallback callback) {
+    std::vector<std::string> recorded{sql};
+    recorded.insert(recorded.end(), selectionArgs.begin(), selectionArgs.end());
+    Record("query", std::move(recorded));
+    // The answer reflects the database as of the call, so it keeps the order of calls.
+    std::string rows = "[]";
+    Run(sql, selectionArgs, &rows, nullptr);
+    Script script;
+    {
+        std::lock_guard guard(lock_);
+        script = script_;
+    }
+    if (script.silent || !callback) return;
+    if (script.queryAnswer) rows = *script.queryAnswer;
+    Deliver([callback = std::move(callback), rows = std::move(rows)] { callback(rows); });
+}
+
+void SimSQLiteHelper::exists(const std::string& sql, ExistsCallback callback) {
+    exists(sql, {}, std::move(callback));
+}
+
+void SimSQLiteHelper::exists(const std::string& sql, const BindArgs& selectionArgs,
+                             ExistsCallback callback) {
+    std::vector<std::string> recorded{sql};
+    recorded.insert(recorded.end(), selectionArgs.begin(), selectionArgs.end());
+    Record("exists", std::move(recorded));
+    bool found = false;
+    Run(sql, selectionArgs, nullptr, &found);
+    Script script;
+    {
+        std::lock_guard guard(lock_);
+        script = script_;
+    }
+    if (script.silent || !callback) return;
+    if (script.existsAnswer) found = *script.existsAnswer;
+    Deliver([callback = std::move(callback), found] { callback(found); });
+}
+
+void SimSQLiteHelper::Deliver(std::function<void()> answer) {
+    bool threaded;
+    {
+        std::lock_guard guard(lock_);
+        threaded = script_.answerFromThread;
+    }
+    if (!threaded) return answer();
+    std::lock_guard guard(threadsLock_);
+    threads_.emplace_back(std::move(answer));
+}
+
+void SimSQLiteHelper::JoinAnswerThreads() {
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard guard(threadsLock_);
+        threads.swap(threads_);
+    }
+    for (auto& t : threads)
+        t.join();
+}
+
+void SimSQLiteHelper::SetScript(Script script) {
+    std::lock_guard guard(lock_);
+    script_ = std::move(script);
+}
+
+std::vector<SimSQLiteHelper::Call> SimSQLiteHelper::Calls() const {
+    std::lock_guard guard(lock_);
+    return calls_;
+}
+
+void SimSQLiteHelper::ClearCalls() {
+    std::lock_guard guard(lock_);
+    calls_.clear();
+}
+
+}  // namespace java

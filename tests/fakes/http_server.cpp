@@ -145,6 +145,8 @@ void HttpServer::Handle(const void* request, void* response) {
     for (const auto& [k, v] : req.headers)
         got.headers.emplace(k, v);
     got.body = req.body;
+    for (const auto& [name, file] : req.files)
+        got.parts.push_back({name, file.filename, file.content_type, file.content});
 
     HttpAnswer answer;
     answer.status = 404;

@@ -50,7 +50,11 @@ struct HttpReceived {
     std::string path;
     std::string query;  // "a=1&b=2" as sent, without the '?'
     std::multimap<std::string, std::string> headers;
-    std::string body;
+    std::string body;  // empty for multipart forms: see parts
+    struct Part {
+        std::string name, fileName, contentType, content;
+    };
+    std::vector<Part> parts;
 
     std::string Header(const std::string& name) const;  // first value, or empty
 };

@@ -1,6 +1,7 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,10 @@ struct RetryRow {
     long long code;
     const char* msgPart;
 };
+
+void PrintTo(const RetryRow& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class HttpRetryRule : public HttpFixture, public ::testing::WithParamInterface<RetryRow> {};
 

@@ -119,7 +119,7 @@ bool Transfer::Prepare(std::string& error) {
         return false;
     }
     CURL* h = easy;
-    curl_easy_setopt(h, CURLOPT_URL, spec.url.c_str());
+    curl_easy_setopt(h, CURLOPT_URL, plan.url.c_str());
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_USERAGENT, "PuzzleEngine/1.0");
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -127,19 +127,19 @@ bool Transfer::Prepare(std::string& error) {
     if (!settings.caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, settings.caFile.c_str());
     curl_easy_setopt(h, CURLOPT_PROXY, settings.proxy.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    if (IsHttps(spec.url) && settings.maxRedirects > 0) {
+    if (IsHttps(plan.url) && settings.maxRedirects > 0) {
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(h, CURLOPT_MAXREDIRS, static_cast<long>(settings.maxRedirects));
         curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     }
-    if (spec.timeoutSeconds > 0)
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(spec.timeoutSeconds) * 1000L);
+    if (plan.timeoutSeconds > 0)
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(plan.timeoutSeconds) * 1000L);
     for (const HostRemap& r : settings.hostRemap)
         connectTo = curl_slist_append(connectTo, (r.from + ":" + r.to).c_str());
     if (connectTo) curl_easy_setopt(h, CURLOPT_CONNECT_TO, connectTo);
 
     bool typed = false, accepts = false;
-    for (const auto& [name, value] : spec.headers) {
+    for (const auto& [name, value] : plan.headers) {
         if (SameName(name, "Content-Type")) typed = true;
         if (SameName(name, "Accept")) accepts = true;
         requestHeaders = curl_slist_append(requestHeaders, (name + ": " + value).c_str());
@@ -151,17 +151,17 @@ bool Transfer::Prepare(std::string& error) {
     requestHeaders = curl_slist_append(requestHeaders, "Expect:");
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, requestHeaders);
 
-    if (spec.method == "HEAD") {
+    if (plan.method == "HEAD") {
         curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
-    } else if (spec.method == "POST" || spec.method == "PUT") {
+    } else if (plan.method == "POST" || plan.method == "PUT") {
         curl_easy_setopt(h, CURLOPT_POST, 1L);
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec.body.size()));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(plan.body.size()));
         curl_easy_setopt(h, CURLOPT_POSTFIELDS,
-                         spec.body.empty() ? static_cast<const void*>("")
-                                           : static_cast<const void*>(spec.body.data()));
-        if (spec.method == "PUT") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "PUT");
-    } else if (spec.method != "GET") {
-        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, spec.method.c_str());
+                         plan.body.empty() ? static_cast<const void*>("")
+                                           : static_cast<const void*>(plan.body.data()));
+        if (plan.method == "PUT") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "PUT");
+    } else if (plan.method != "GET") {
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, plan.method.c_str());
     }
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, this);

@@ -19,7 +19,7 @@ namespace web::detail {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
-struct TransferSpec {
+struct TransferPlan {
     std::string method = "GET";  // GET, HEAD, POST, PUT
     std::string url;
     HeaderList headers;
@@ -43,7 +43,7 @@ class CancelToken {
 
 // Lives as long as its easy handle; the callbacks write into it.
 struct Transfer {
-    TransferSpec spec;
+    TransferPlan plan;
     WebSettings settings;
     std::vector<std::uint8_t> body;
     HeaderList responseHeaders;
@@ -54,7 +54,7 @@ struct Transfer {
     curl_slist* connectTo = nullptr;
     CURL* easy = nullptr;
 
-    Transfer(TransferSpec s, WebSettings w) : spec(std::move(s)), settings(std::move(w)) {}
+    Transfer(TransferPlan s, WebSettings w) : plan(std::move(s)), settings(std::move(w)) {}
     ~Transfer();
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;

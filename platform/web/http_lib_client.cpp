@@ -14,13 +14,13 @@ void HttpLibClient::Cancel() {
 
 HttpLibResponse HttpLibClient::Send(const HttpLibRequest& request) {
     using F = HttpLibResponse::Failure;
-    detail::TransferSpec spec;
-    spec.method = request.method;
-    spec.url = request.url;
-    spec.headers = request.headers;
-    spec.body = request.body;
-    spec.timeoutSeconds = request.timeoutSeconds;
-    detail::Transfer t(std::move(spec), settings_);
+    detail::TransferPlan plan;
+    plan.method = request.method;
+    plan.url = request.url;
+    plan.headers = request.headers;
+    plan.body = request.body;
+    plan.timeoutSeconds = request.timeoutSeconds;
+    detail::Transfer t(std::move(plan), settings_);
     t.cancel = cancel_.get();
     HttpLibResponse out;
     if (cancel_->cancelled()) {

@@ -182,13 +182,13 @@ void WebRequest::Send() {
     if (sent_) throw std::logic_error("a web request is sent once");
     sent_ = true;
     WebPump& pump = WebPump::Get();
-    detail::TransferSpec spec;
-    spec.method = method_;
-    spec.url = url_;
-    spec.headers = requestHeaders_;
-    spec.body = body_;
-    spec.timeoutSeconds = timeout;
-    transfer_ = std::make_unique<detail::Transfer>(std::move(spec), pump.settings);
+    detail::TransferPlan plan;
+    plan.method = method_;
+    plan.url = url_;
+    plan.headers = requestHeaders_;
+    plan.body = body_;
+    plan.timeoutSeconds = timeout;
+    transfer_ = std::make_unique<detail::Transfer>(std::move(plan), pump.settings);
     std::string error;
     pump.Add(shared_from_this(), error);
     if (!error.empty()) {

@@ -35,7 +35,7 @@ engine::NetworkReachability ProbeReachability();
 // The engine's reachability, which the web layer keeps up to date from ProbeReachability()
 // while nobody has overridden it.
 engine::NetworkReachability InternetReachability();
-// Pins the reachability for the rest of the run (tests); empty goes back to probing.
+// Pins the reachability for the rest of the run (tests); Clear goes back to probing.
 void OverrideReachability(engine::NetworkReachability value);
 void ClearReachabilityOverride();
 

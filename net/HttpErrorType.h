@@ -1,0 +1,61 @@
+// The vocabulary of request result codes: the HTTP statuses plus the client's own failures.
+#pragma once
+
+#include <cstdint>
+
+namespace Korvane::Core {
+
+enum class HttpErrorType : std::int32_t {
+    None = 0,
+    No_Network = -1000,
+    UnknownError = -1001,
+    UnknownException = -1002,
+    Continue = 100,
+    SwitchingProtocols = 101,
+    OK = 200,
+    Created = 201,
+    Accepted = 202,
+    NonAuthoritativeInformation = 203,
+    NoContent = 204,
+    ResetContent = 205,
+    PartialContent = 206,
+    Ambiguous = 300,
+    MultipleChoices = 300,
+    Moved = 301,
+    MovedPermanently = 301,
+    Found = 302,
+    Redirect = 302,
+    RedirectMethod = 303,
+    SeeOther = 303,
+    NotModified = 304,
+    UseProxy = 305,
+    Unused = 306,
+    RedirectKeepVerb = 307,
+    TemporaryRedirect = 307,
+    BadRequest = 400,
+    Unauthorized = 401,
+    PaymentRequired = 402,
+    Forbidden = 403,
+    NotFound = 404,
+    MethodNotAllowed = 405,
+    NotAcceptable = 406,
+    ProxyAuthenticationRequired = 407,
+    RequestTimeout = 408,
+    Conflict = 409,
+    Gone = 410,
+    LengthRequired = 411,
+    PreconditionFailed = 412,
+    RequestEntityTooLarge = 413,
+    RequestUriTooLong = 414,
+    UnsupportedMediaType = 415,
+    RequestedRangeNotSatisfiable = 416,
+    ExpectationFailed = 417,
+    InternalServerError = 500,
+    NotImplemented = 501,
+    BadGateway = 502,
+    ServiceUnavailable = 503,
+    GatewayTimeout = 504,
+    HttpVersionNotSupported = 505,
+};
+
+}  // namespace Korvane::Core

@@ -1,0 +1,27 @@
+// A HEAD request: status and headers only, so its result's text is empty.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "HttpBase.h"
+
+namespace Korvane::Core {
+
+class HttpHead : public HttpBase {
+  public:
+    static constexpr const char* kObjectName = "HttpHead";
+
+    static HttpHead* Head(std::string url, HttpCallBack callBack,
+                          std::optional<HttpHeaders> headers = std::nullopt, int retry = 1,
+                          int timeOut = 10);
+    void Init(std::string url, HttpCallBack callBack,
+              std::optional<HttpHeaders> headers = std::nullopt, int retry = 1, int timeOut = 10);
+
+  protected:
+    std::shared_ptr<web::WebRequest> NewWebRequest() override;
+};
+
+}  // namespace Korvane::Core

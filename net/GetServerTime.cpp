@@ -1,5 +1,7 @@
 #include "net/GetServerTime.h"
 
+#include "platform/web/web_settings.h"
+
 #include <mutex>
 
 #include "core/Loom.h"
@@ -102,8 +104,9 @@ bool GetServerTime::isInit() {
 }
 
 bool GetServerTime::HaveNetWork() {
-    const auto& probe = Settings().haveNetwork;
-    return !probe || probe();
+    // Called from the start-up routine, on the main thread: the web layer's check is safe.
+    if (const auto& probe = Settings().haveNetwork) return probe();
+    return web::InternetReachability() != engine::NetworkReachability::NotReachable;
 }
 
 std::int64_t GetServerTime::LocalTime() {

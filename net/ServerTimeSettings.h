@@ -55,7 +55,7 @@ struct ServerTimeSettings {
     int ntpMaxRetryDelayMs = 30000;
     // Connect and read time-out of one HTTP source.
     int httpTimeoutSeconds = 10;
-    // Whether the platform reports internet reachability. Empty: a network is assumed.
+    // Whether the platform reports internet reachability. Empty: the web layer's check.
     std::function<bool()> haveNetwork;
 };
 

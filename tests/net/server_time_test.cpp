@@ -531,7 +531,10 @@ TEST_F(ServerTimeTest, HttpSourcesOfEachKindReportOnce) {
     const auto reports = ServerTimeUtil::timeDic();
     EXPECT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports.count(shortText.url()), 0u);
-    EXPECT_EQ(xml.requests() + json.requests() + shortText.requests(), 3);
+    // Once two sources agree the rest stop, so a slow third may not have asked at all.
+    EXPECT_EQ(xml.requests(), 1);
+    EXPECT_EQ(json.requests(), 1);
+    EXPECT_LE(shortText.requests(), 1);
     EXPECT_GE(GetServerTime::NTPServerTime(), kTrueNow - Since());
     EXPECT_LE(GetServerTime::NTPServerTime(), kTrueNow + 2);
 }

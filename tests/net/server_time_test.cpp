@@ -82,6 +82,8 @@ class ServerTimeTest : public ::testing::Test {
         s.httpSources.clear();
         s.ntpUrl_en.clear();
         s.ntpUrl_cn.clear();
+        // Loopback peers answer even on a machine with no network of its own.
+        s.haveNetwork = [] { return true; };
         s.ntpReceiveTimeoutMs = 200;
         s.ntpRetryDelayMs = 10;
         s.ntpNextAddressDelayMs = 5;

@@ -162,6 +162,8 @@ void AssetMobile::LoadABAsync(const std::string& sAbName, bool isShowLoad, Actio
 AssetRequestBase* AssetMobile::GetAssetRequest() {
     if (AssetConfig::requestType() == AssetConfig::AssetRequestEnum::Builtin)
         return AssetRequest_Builtin::alloc();
+    if (AssetConfig::requestType() == AssetConfig::AssetRequestEnum::Remote)
+        return AssetRequest_AppRemote::alloc();
     return AssetRequest_Unsupported::alloc();
 }
 

@@ -85,6 +85,10 @@ void AssetConfig::Parse() {
     *map = ParseText(text->text());
 }
 
+void AssetConfig::ParseFrom(std::string_view text) {
+    State().map = ParseText(text);
+}
+
 std::optional<AssetConfig::ABConfig> AssetConfig::GetAbConfig(const std::string& AbName) {
     auto& map = State().map;
     if (!map) return std::nullopt;

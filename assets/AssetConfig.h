@@ -33,6 +33,8 @@ class AssetConfig {
     // Reads "abmd5" (lines "<bundle>|<md5>") into a fresh map. The built-in kind needs no
     // hashes, so it leaves the map empty.
     static void Parse();
+    // Replaces the map with one read from a text of the resource's form.
+    static void ParseFrom(std::string_view text);
     // Parses one text of the map's form; rows that don't read are skipped with a warning.
     static std::map<std::string, ABConfig> ParseText(std::string_view text);
     // The name's entry, added as {name, "", name} when the map doesn't list it; none while

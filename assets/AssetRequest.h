@@ -9,6 +9,7 @@
 #include "platform/engine/bundle.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/scene_object.h"
+#include "platform/web/web_request.h"
 
 namespace Korvane::Asset {
 
@@ -80,6 +81,39 @@ class AssetRequest_Builtin : public AssetRequestBase {
 
   private:
     engine::Routine IWait();
+};
+
+// Downloads the bundle from the bundle server, keeping a checked copy in "abRes" under the
+// persistent data folder; a fresh cached or built-in copy is used without a download.
+class AssetRequest_AppRemote : public AssetRequestBase {
+  public:
+    static AssetRequest_AppRemote* alloc() { return Make<AssetRequest_AppRemote>(); }
+
+    void Create(const std::string& sbName, bool isShowLoadUI, std::function<void()> complete,
+                std::function<void()> fiald) override;
+    std::shared_ptr<engine::AssetBundle> assetBundle() override { return _assetBundle; }
+    bool isDone() override;
+    bool isError() override;
+    void LoadAB() override;
+    void ReLoad() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    std::shared_ptr<engine::AssetBundleCreateRequest> abRequest;
+    std::shared_ptr<web::WebRequest> webRequest;
+    int reLoadCount = 1;
+
+  private:
+    void BuildWebRequest();
+    void DropWebRequest();
+    // Starts the first source that applies: the cache, the built-in file, the download.
+    void StartSource(bool cacheAllowed);
+    std::string CachePath() const;
+    // Checks and stores a finished download; the bundle loaded from it, or none.
+    std::shared_ptr<engine::AssetBundle> TakeDownload();
+    engine::Routine IWait();
+    bool fromCache_ = false;
+    bool stale_ = false;
 };
 
 // Stands for the kinds this build does not download with: it loads nothing and finishes a

@@ -21,11 +21,11 @@ Value FunctionProxy::Invoke(std::string_view method, const Args& args) {
 }
 
 const std::string& Object::className() const {
-    return class_.name();
+    return class_->name();
 }
 
 Value Object::CallValue(std::string_view method, Args args) {
-    return class_.Invoke(this, method, args);
+    return class_->Invoke(this, method, args);
 }
 
 // ---- SimClass ----
@@ -66,7 +66,7 @@ Value SimClass::GetStatic(std::string_view field) {
 }
 
 std::shared_ptr<Object> SimClass::MakeObject(const Args&) {
-    return std::make_shared<Object>(*this);
+    return std::make_shared<Object>(shared_from_this());
 }
 
 std::optional<Value> SimClass::StaticField(std::string_view) {

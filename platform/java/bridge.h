@@ -66,12 +66,13 @@ class FunctionProxy : public Proxy {
 
 class SimClass;
 
-// A Java object: an instance of a simulated class, with state of the class's choosing.
-class Object : public std::enable_shared_from_this<Object> {
+// A Java object: an instance of a simulated class, with state of the class's choosing. It
+// keeps its class alive, as a registry reset may drop the class while the object is held.
+class Object {
   public:
-    explicit Object(SimClass& cls) : class_(cls) {}
+    explicit Object(std::shared_ptr<SimClass> cls) : class_(std::move(cls)) {}
     virtual ~Object() = default;
-    SimClass& javaClass() const { return class_; }
+    SimClass& javaClass() const { return *class_; }
     const std::string& className() const;
 
     Value CallValue(std::string_view method, Args args = {});
@@ -81,12 +82,12 @@ class Object : public std::enable_shared_from_this<Object> {
     }
 
   private:
-    SimClass& class_;
+    std::shared_ptr<SimClass> class_;
 };
 
 // One simulated Java class. It records every call with its arguments; a test's script may
 // make a method answer a given value or throw. Subclasses give the default answers.
-class SimClass {
+class SimClass : public std::enable_shared_from_this<SimClass> {
   public:
     struct Call {
         std::string method;
@@ -94,6 +95,7 @@ class SimClass {
         Args args;
     };
 
+    // Always held by a shared_ptr (objects keep their class).
     explicit SimClass(std::string name) : name_(std::move(name)) {}
     virtual ~SimClass() = default;
     SimClass(const SimClass&) = delete;

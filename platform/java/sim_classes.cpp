@@ -170,8 +170,8 @@ namespace {
 
 class SQLiteObject : public Object {
   public:
-    SQLiteObject(SimClass& cls, std::shared_ptr<SimSQLiteHelper> sim)
-        : Object(cls), helper(std::move(sim)) {}
+    SQLiteObject(std::shared_ptr<SimClass> cls, std::shared_ptr<SimSQLiteHelper> sim)
+        : Object(std::move(cls)), helper(std::move(sim)) {}
     std::shared_ptr<SimSQLiteHelper> helper;
 };
 
@@ -185,7 +185,7 @@ std::shared_ptr<Object> SimSQLiteClass::MakeObject(const Args&) {
         std::lock_guard guard(lock_);
         last_ = helper;
     }
-    return std::make_shared<SQLiteObject>(*this, std::move(helper));
+    return std::make_shared<SQLiteObject>(shared_from_this(), std::move(helper));
 }
 
 std::shared_ptr<SimSQLiteHelper> SimSQLiteClass::lastHelper() const {

@@ -157,6 +157,13 @@ TEST_F(JavaBridgeTest, WhatJavaWouldNotFindThrows) {
     }
 }
 
+TEST_F(JavaBridgeTest, AnObjectKeepsItsClassAcrossAReset) {
+    auto helper = java::New(java::SimAppUtils::kName);
+    java::Runtime::Get().Reset();
+    EXPECT_EQ(helper->Call<std::string>("GetUUID"), "");
+    EXPECT_NE(&helper->javaClass(), Utils().get());
+}
+
 TEST_F(JavaBridgeTest, ScriptAnswersOrThrows) {
     auto helper = java::New(java::SimAppUtils::kName);
     Utils()->SetAnswer("GetUUID", std::string("scripted"));

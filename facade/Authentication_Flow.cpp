@@ -166,7 +166,7 @@ engine::Transform* Authentication_Flow::RootTransform() {
     if (!isInit()) {
         CreateRootTransform();
     } else if (AuthenticationRoot* r = st.root.get()) {
-        r->SetActive(true, true);
+        r->SetActive(true, AnyMask());
         r->FitEventSystem();
     }
     return st.rootTransform.get();

@@ -50,7 +50,8 @@ class Authentication_Flow {
   public:
     static constexpr const char* kRootResource = "Prefab/AuthenticationRoot";
 
-    // Creates the overlay on first use, otherwise shows it. None when the resource is missing.
+    // Creates the overlay on first use, otherwise shows it (the dim mask as the open popups
+    // ask). None when the resource is missing.
     static engine::Transform* RootTransform();
     static void CreateRootTransform();
 

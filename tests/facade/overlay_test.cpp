@@ -95,6 +95,10 @@ TEST_F(OverlayTest, MaskShowsExactlyWhileAnOpenPopupAskedForIt) {
     Step();
     EXPECT_EQ(removed.get(), nullptr) << "removed popups are destroyed";
 
+    Authentication_Flow::RootTransform();
+    EXPECT_TRUE(Shown());
+    EXPECT_FALSE(MaskShown()) << "no open popup asks for the mask";
+
     auto* again = Popup("Again");
     Authentication_Flow::AddChild(again, false);
     EXPECT_EQ(Root()->gameObject(), overlay) << "the overlay is made once";

@@ -1,0 +1,103 @@
+// Per-store configuration records (Honor, Huawei, Oppo, Vivo, Xiaomi): the app's identifiers
+// in each store and its ad slots in the store's own ad network. Shipped as text resources
+// "ChannelConfig/<asset name>" with every value empty; a channel's build fills them in.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace K_SDK {
+
+struct HonorAsset {
+    static constexpr std::string_view kName = "HonorAsset";
+    std::string AppId, AdAppId, AdAppKey, BannerCodeID, InterteristalCodeID, RewardVideoCodeID,
+        SplashCodeID;
+    int IntervalTime = 0;
+    bool isTest = false;
+    std::string InterteristalCodeID_Test, RewardVideoCodeID_Test;
+
+    template <class V>
+    void Visit(V&& v) {
+        v("AppId", AppId), v("AdAppId", AdAppId), v("AdAppKey", AdAppKey);
+        v("BannerCodeID", BannerCodeID), v("InterteristalCodeID", InterteristalCodeID);
+        v("RewardVideoCodeID", RewardVideoCodeID), v("SplashCodeID", SplashCodeID);
+        v("IntervalTime", IntervalTime), v("isTest", isTest);
+        v("InterteristalCodeID_Test", InterteristalCodeID_Test);
+        v("RewardVideoCodeID_Test", RewardVideoCodeID_Test);
+    }
+};
+
+struct HuaWeiAsset {
+    static constexpr std::string_view kName = "HuaWeiAsset";
+    std::string APPID, CPID, AdAppId, BannerCodeID, InterteristalCodeID, RewardVideoCodeID,
+        SplashCodeID;
+    bool isTest = false;
+    int IntervalTime = 0;
+    std::string InterteristalCodeID_Test, RewardVideoCodeID_Test;
+
+    template <class V>
+    void Visit(V&& v) {
+        v("APPID", APPID), v("CPID", CPID), v("AdAppId", AdAppId);
+        v("BannerCodeID", BannerCodeID), v("InterteristalCodeID", InterteristalCodeID);
+        v("RewardVideoCodeID", RewardVideoCodeID), v("SplashCodeID", SplashCodeID);
+        v("isTest", isTest), v("IntervalTime", IntervalTime);
+        v("InterteristalCodeID_Test", InterteristalCodeID_Test);
+        v("RewardVideoCodeID_Test", RewardVideoCodeID_Test);
+    }
+};
+
+struct OppoAsset {
+    static constexpr std::string_view kName = "OppoAsset";
+    // AppSecret is a build setting of the store account: never shipped filled in.
+    std::string AppKey, AppSecret, AdAppId, BannerCodeID, InterteristalCodeID, RewardVideoCodeID,
+        SplashCodeID;
+
+    template <class V>
+    void Visit(V&& v) {
+        v("AppKey", AppKey), v("AppSecret", AppSecret), v("AdAppId", AdAppId);
+        v("BannerCodeID", BannerCodeID), v("InterteristalCodeID", InterteristalCodeID);
+        v("RewardVideoCodeID", RewardVideoCodeID), v("SplashCodeID", SplashCodeID);
+    }
+};
+
+struct VivoAsset {
+    static constexpr std::string_view kName = "VivoAsset";
+    std::string UnionAppId, AdAppId, BannerCodeID, InterteristalCodeID, InterteristalCodeID2,
+        RewardVideoCodeID, SplashCodeID;
+
+    template <class V>
+    void Visit(V&& v) {
+        v("UnionAppId", UnionAppId), v("AdAppId", AdAppId), v("BannerCodeID", BannerCodeID);
+        v("InterteristalCodeID", InterteristalCodeID);
+        v("InterteristalCodeID2", InterteristalCodeID2);
+        v("RewardVideoCodeID", RewardVideoCodeID), v("SplashCodeID", SplashCodeID);
+    }
+};
+
+struct XiaoMiAsset {
+    static constexpr std::string_view kName = "XiaoMiAsset";
+    std::string AppId, AppKey, AppName, AdAppId, BannerCodeID, InterteristalCodeID,
+        RewardVideoCodeID, SplashCodeID;
+
+    template <class V>
+    void Visit(V&& v) {
+        v("AppId", AppId), v("AppKey", AppKey), v("AppName", AppName), v("AdAppId", AdAppId);
+        v("BannerCodeID", BannerCodeID), v("InterteristalCodeID", InterteristalCodeID);
+        v("RewardVideoCodeID", RewardVideoCodeID), v("SplashCodeID", SplashCodeID);
+    }
+};
+
+class ChannelAssets {
+  public:
+    // The record from its JSON text: members of the wrong kind keep their defaults with a
+    // warning, unknown members are ignored. None (logged) when the text isn't a JSON object.
+    template <class A>
+    static std::optional<A> Parse(std::string_view json);
+    // The record from the resource "ChannelConfig/<A::kName>"; none (logged) when it is
+    // missing or unreadable.
+    template <class A>
+    static std::optional<A> Load();
+};
+
+}  // namespace K_SDK

@@ -87,7 +87,8 @@ bool SimSQLiteHelper::Run(const std::string& sql, const BindArgs& args, std::str
     const bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
     if (!ok) engine::LogWarning(std::string("SQLiteHelper: ") + sqlite3_errmsg(db_) + " in " + sql);
     sqlite3_finalize(stmt);
-    if (rowsJson) *rowsJson = rows.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    if (rowsJson)
+        *rowsJson = rows.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     return ok;
 }
 

@@ -11,6 +11,7 @@
 #include "core/hooks.h"
 #include "platform/crypto/crypto.h"
 #include "platform/engine/log.h"
+#include "platform/engine/unique_fd.h"
 
 namespace Korvane::Core {
 namespace fs = std::filesystem;
@@ -20,25 +21,7 @@ std::string SysText(int err) {
     return std::error_code(err, std::generic_category()).message();
 }
 
-// Closes a descriptor on every way out.
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-  private:
-    int fd_;
-};
+using Fd = engine::UniqueFd;
 
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, std::string& error) {
     std::size_t done = 0;

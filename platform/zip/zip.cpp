@@ -14,6 +14,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/engine/unique_fd.h"
+
 namespace archive {
 namespace fs = std::filesystem;
 namespace {
@@ -57,24 +59,7 @@ class Archive {
     zip_t* za_ = nullptr;
 };
 
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-  private:
-    int fd_;
-};
+using Fd = engine::UniqueFd;
 
 bool WriteAll(int fd, const char* data, std::size_t size, std::string& error) {
     while (size > 0) {

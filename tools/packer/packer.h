@@ -11,6 +11,11 @@
 //   skipped; bundle files of folders no longer there are removed.
 // packer placeholders CONTENT
 //   Writes the placeholder pictures and sounds of the demo content.
+// packer picture FILE.png WIDTH HEIGHT frame|rounded|disc RRGGBB LABEL
+//   Writes one placeholder picture: the shape in that colour, the label written on it
+//   (letters, digits, '_' and '-'; other characters are left out).
+// packer tone FILE.wav SECONDS HZ
+//   Writes one placeholder sound: a fading sine tone.
 //
 // Asset type by file name: *.template.json -> template; .txt .json .csv .bytes -> text;
 // .png -> texture; .wav -> audio; .ttf .otf -> font; anything else is an error. The asset's
@@ -24,6 +29,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace packer {
@@ -50,5 +56,8 @@ bool PackContent(const std::filesystem::path& content, const std::filesystem::pa
 std::string Md5Hex(const std::filesystem::path& file);
 
 bool WritePlaceholders(const std::filesystem::path& content, std::string* error);
+bool WritePicture(const std::filesystem::path& file, int w, int h, std::string_view shape,
+                  std::string_view rgb, const std::string& label, std::string* error);
+bool WriteTone(const std::filesystem::path& file, float seconds, float hz, std::string* error);
 
 }  // namespace packer

@@ -1,10 +1,14 @@
 // Placeholder art for the demo content: plain shapes labelled with their names, and beeps.
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "decode.h"
@@ -169,6 +173,53 @@ bool WritePlaceholders(const fs::path& content, std::string* error) {
         return false;
     return Write(content / "sounds" / "click.wav",
                  engine::EncodeWav(2, rate, Tone(rate, 2, 0.05f, 2000, 60)), error);
+}
+
+bool WritePicture(const fs::path& file, int w, int h, std::string_view shape, std::string_view rgb,
+                  const std::string& label, std::string* error) {
+    Shape kind;
+    if (shape == "frame") {
+        kind = Shape::Frame;
+    } else if (shape == "rounded") {
+        kind = Shape::Rounded;
+    } else if (shape == "disc") {
+        kind = Shape::Disc;
+    } else {
+        *error = "unknown shape '" + std::string(shape) + "' (frame, rounded or disc)";
+        return false;
+    }
+    if (w < 4 || h < 4 || w > 4096 || h > 4096) {
+        *error = "picture size must be 4 to 4096 pixels a side";
+        return false;
+    }
+    unsigned value = 0;
+    if (rgb.size() != 6 || std::sscanf(std::string(rgb).c_str(), "%6x", &value) != 1) {
+        *error = "colour must be six hex digits, RRGGBB";
+        return false;
+    }
+    auto part = [&](int shift, float k) {
+        return static_cast<std::uint8_t>(
+            std::min(255.0f, static_cast<float>((value >> shift) & 0xff) * k));
+    };
+    Rgba fill{part(16, 1), part(8, 1), part(0, 1), 255};
+    Rgba edge{part(16, 0.6f), part(8, 0.6f), part(0, 0.6f), 255};
+    // Dark ink on light fills, white on dark ones, so the label always reads.
+    const int luma = (fill.r * 3 + fill.g * 6 + fill.b) / 10;
+    Rgba ink = luma > 140 ? Rgba{20, 20, 20, 255} : Rgba{255, 255, 255, 255};
+    std::string lower;
+    for (char ch : label)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    Canvas c = Draw(lower, w, h, kind, fill, edge, ink);
+    return Write(file, engine::EncodePng(c.w(), c.h(), c.pixels()), error);
+}
+
+bool WriteTone(const fs::path& file, float seconds, float hz, std::string* error) {
+    if (!(seconds > 0 && seconds <= 60) || !(hz >= 20 && hz <= 20000)) {
+        *error = "tone needs 0 to 60 seconds and 20 to 20000 Hz";
+        return false;
+    }
+    const int rate = 22050;
+    return Write(file, engine::EncodeWav(1, rate, Tone(rate, 1, seconds, hz, 2)), error);
 }
 
 }  // namespace packer

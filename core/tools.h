@@ -77,6 +77,9 @@ class Tools {
     static std::string GetDeviceID();
     static std::string GetTkID();
     static std::string GetIdfa();
+    // The iOS advertising id the native side reported (IOSADFA); none until then.
+    static std::optional<std::string> IOSADFA();
+    static void SetIOSADFA(std::string idfa);
     // 32 lower-case hex digits; the empty text comes back unchanged with a warning line.
     static std::string md5(const std::string& source);
     // Throws std::runtime_error "md5file() fail, error:" + cause.

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "core/RunLocal.h"
 #include "core/hooks.h"
 #include "core/log.h"
 #include "core/sdk_file_util.h"
@@ -104,6 +105,17 @@ std::string Tools::GetTkID() {
 std::string Tools::GetIdfa() {
     const auto& hook = CoreHooks::Get().java.GetUUID;
     return hook ? hook() : std::string();
+}
+
+namespace {
+Korvane::Core::RunLocal<std::optional<std::string>> iosAdfa;
+}
+
+std::optional<std::string> Tools::IOSADFA() {
+    return iosAdfa.get();
+}
+void Tools::SetIOSADFA(std::string idfa) {
+    iosAdfa.get() = std::move(idfa);
 }
 
 std::string Tools::md5(const std::string& source) {

@@ -5,6 +5,7 @@ packages=(
   cmake ninja-build pkg-config g++ clang-format
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libzip-dev libpng-dev libssl-dev libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev openssl
+  fonts-wqy-microhei
 )
 missing=()
 for p in "${packages[@]}"; do

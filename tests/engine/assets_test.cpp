@@ -498,7 +498,8 @@ TEST_F(AssetsTest, BuiltContentIsComplete) {
         EXPECT_EQ(line.substr(bar + 1),
                   packer::Md5Hex(built / "StreamingAssets" / "Android" / names.back()));
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"gamedatas", "prefabs", "sounds", "textures"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"font", "gamedatas", "prefabs", "sounds", "textures"}));
 
     const fs::path android = built / "StreamingAssets" / "Android";
     auto textures = AssetBundle::LoadFromFile((android / "textures").string());

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "packer.h"
 
@@ -11,8 +12,9 @@ int main(int argc, char** argv) {
     const std::string_view mode = argc > 1 ? argv[1] : "";
     std::string error;
     bool ok;
-    if (mode == "pack" && argc == 4) {
-        ok = packer::PackContent(argv[2], argv[3], &error);
+    if (mode == "pack" && argc >= 4) {
+        std::vector<std::filesystem::path> extra(argv + 4, argv + argc);
+        ok = packer::PackContent(argv[2], argv[3], &error, extra);
     } else if (mode == "placeholders" && argc == 3) {
         ok = packer::WritePlaceholders(argv[2], &error);
     } else if (mode == "picture" && argc == 8) {
@@ -23,7 +25,7 @@ int main(int argc, char** argv) {
                                std::strtof(argv[4], nullptr), &error);
     } else {
         std::fprintf(stderr,
-                     "usage: packer pack CONTENT_DIR OUT_DIR\n"
+                     "usage: packer pack CONTENT_DIR OUT_DIR [EXTRA_ROOT...]\n"
                      "       packer placeholders CONTENT_DIR\n"
                      "       packer picture FILE.png WIDTH HEIGHT frame|rounded|disc RRGGBB LABEL\n"
                      "       packer tone FILE.wav SECONDS HZ\n");

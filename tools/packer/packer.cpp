@@ -34,6 +34,7 @@ constexpr TypeRule kRules[] = {
     {".png", "texture"},
     {".wav", "audio"},
     {".ttf", "font"},
+    {".ttc", "font"},
     {".otf", "font"},
 };
 
@@ -208,22 +209,28 @@ std::string Md5Hex(const fs::path& file) {
     return out;
 }
 
-bool PackContent(const fs::path& content, const fs::path& out, std::string* error) {
+bool PackContent(const fs::path& content, const fs::path& out, std::string* error,
+                 const std::vector<fs::path>& extraRoots) {
     std::error_code ec;
     if (!fs::is_directory(content, ec)) {
         *error = content.string() + " is not a folder";
         return false;
     }
     std::vector<fs::path> folders;
-    for (const auto& e : fs::directory_iterator(content, ec))
-        if (e.is_directory() && !IsHidden(e.path().filename()) &&
-            e.path().filename() != "resources")
-            folders.push_back(e.path());
-    if (ec) {
-        *error = "can't list " + content.string() + ": " + ec.message();
-        return false;
+    std::vector<fs::path> roots{content};
+    roots.insert(roots.end(), extraRoots.begin(), extraRoots.end());
+    for (const fs::path& root : roots) {
+        for (const auto& e : fs::directory_iterator(root, ec))
+            if (e.is_directory() && !IsHidden(e.path().filename()) &&
+                e.path().filename() != "resources")
+                folders.push_back(e.path());
+        if (ec) {
+            *error = "can't list " + root.string() + ": " + ec.message();
+            return false;
+        }
     }
-    std::sort(folders.begin(), folders.end());
+    std::sort(folders.begin(), folders.end(),
+              [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
 
     const fs::path bundleDir = out / "StreamingAssets" / "Android";
     std::set<std::string> written;

@@ -1,7 +1,7 @@
 // The content packer: turns the content folder into asset bundles and the resources
 // container, byte for byte the same for the same input.
 //
-// packer pack CONTENT OUT
+// packer pack CONTENT OUT [EXTRA_ROOT...]
 //   CONTENT/<folder>/   (every folder but "resources")  ->  OUT/StreamingAssets/Android/<folder
 //                       in lower case>, an asset bundle named so
 //   CONTENT/resources/  ->  OUT/resources.bundle, the resources container, which also holds
@@ -18,7 +18,7 @@
 //   Writes one placeholder sound: a fading sine tone.
 //
 // Asset type by file name: *.template.json -> template; .txt .json .csv .bytes -> text;
-// .png -> texture; .wav -> audio; .ttf .otf -> font; anything else is an error. The asset's
+// .png -> texture; .wav -> audio; .ttf .otf .ttc -> font; anything else is an error. The asset's
 // name is the file name less that suffix ("DemoWindow.template.json" -> "DemoWindow"); in the
 // resources container it is the path below resources/ less the suffix ("cfg_data/xx").
 // Two assets of one type whose names differ only in case are refused, as lookups ignore
@@ -50,8 +50,10 @@ bool CollectFolder(const std::filesystem::path& folder, bool keepPaths,
 bool WriteArchive(std::vector<PackItem> items, const std::filesystem::path& outFile,
                   std::string* error);
 // Packs the whole content folder as described above.
+// Bundle folders of the extra roots (files made at build time, such as the service font
+// taken from the system) are packed beside those of the content folder.
 bool PackContent(const std::filesystem::path& content, const std::filesystem::path& out,
-                 std::string* error);
+                 std::string* error, const std::vector<std::filesystem::path>& extraRoots = {});
 // Empty when the file can't be read.
 std::string Md5Hex(const std::filesystem::path& file);
 

@@ -70,50 +70,14 @@ class AssetBundleManager : public Korvane::Core::MonoSingleton<AssetBundleManage
     }
 };
 
-// One asynchronous typed load; lives until it has called back (or given up).
-class AssetAsyncLoad {
-  public:
-    using Callback = std::function<void(std::shared_ptr<engine::Asset>)>;
-    static void Start(std::string abName, std::string fileName, engine::AssetType type,
-                      bool isShowLoad, Callback callBack, engine::Image* img);
-    // The picture that stands in for a missing one: "KorvaneMask_a", or a clear pixel.
-    static std::shared_ptr<engine::Sprite> TransparentSprite();
-};
-
-template <class T>
-class AssetAsync {
-  public:
-    using CallBack = std::function<void(std::shared_ptr<T>)>;
-    static void LoadRes(const std::string& abName, const std::string& fileName, bool isShowLoad,
-                        CallBack callbanc) {
-        AssetAsyncLoad::Start(abName, fileName, T::kType, isShowLoad, Wrap(std::move(callbanc)),
-                              nullptr);
-    }
-    static void LoadRes(const std::string& abName, const std::string& fileName, CallBack callbanc) {
-        LoadRes(abName, fileName, false, std::move(callbanc));
-    }
-    static void LoadRes(const std::string& abName, const std::string& fileName,
-                        engine::Image* img) {
-        AssetAsyncLoad::Start(abName, fileName, T::kType, false, nullptr, img);
-    }
-
-  private:
-    static AssetAsyncLoad::Callback Wrap(CallBack callback) {
-        if (!callback) return nullptr;
-        return [callback = std::move(callback)](std::shared_ptr<engine::Asset> asset) {
-            callback(std::static_pointer_cast<T>(std::move(asset)));
-        };
-    }
-};
-
 template <class T>
 void ABMgr::LoadAssetAsync(const std::string& abName, const std::string& assetName,
                            std::function<void(std::shared_ptr<T>)> callbanc) {
-    AssetAsync<T>::LoadRes(Korvane::Asset::ToLower(abName), assetName, std::move(callbanc));
+    Korvane::Asset::Asset::LoadAssetAsync<T>(abName, assetName, std::move(callbanc));
 }
 
 template <class T>
 void ABMgr::LoadAssetAsync(const std::string& abName, const std::string& assetName,
                            engine::Image* img) {
-    AssetAsync<T>::LoadRes(Korvane::Asset::ToLower(abName), assetName, img);
+    Korvane::Asset::Asset::LoadAssetAsync<T>(abName, assetName, img);
 }

@@ -7,6 +7,7 @@
 
 #include "assets/AssetConfig.h"
 #include "assets/AssetRequest.h"
+#include "assets/AssetRequest_WebGL.h"
 #include "core/RunLocal.h"
 #include "core/file_util.h"
 #include "platform/engine/application.h"
@@ -53,6 +54,13 @@ ABObject* ABObject::Create(const std::string& abname,
     holder->abName = abname;
     holder->bundle = std::move(abundle);
     return holder;
+}
+
+std::shared_ptr<engine::Asset> ABObject::LoadAsset(const std::string& name) {
+    for (auto type : {engine::AssetType::Text, engine::AssetType::Texture, engine::AssetType::Audio,
+                      engine::AssetType::Font, engine::AssetType::Template})
+        if (auto found = LoadAsset(name, type)) return found;
+    return nullptr;
 }
 
 std::shared_ptr<engine::Asset> ABObject::LoadAsset(const std::string& name,
@@ -164,7 +172,7 @@ AssetRequestBase* AssetMobile::GetAssetRequest() {
         return AssetRequest_Builtin::alloc();
     if (AssetConfig::requestType() == AssetConfig::AssetRequestEnum::Remote)
         return AssetRequest_AppRemote::alloc();
-    return AssetRequest_Unsupported::alloc();
+    return AssetRequest_WebGL::alloc();
 }
 
 void AssetMobile::AssetRequestDone(AssetRequestBase* abRequest) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/AssetAsync.h"
 #include "core/MonoSingleton.h"
 #include "platform/engine/bundle.h"
 #include "platform/engine/routine.h"
@@ -22,6 +23,8 @@ namespace Korvane::Asset {
 
 class AssetRequestBase;
 using Action = std::function<void()>;
+
+std::string ToLower(std::string text);
 
 // The loader behind the facade.
 class IAssetInterface {
@@ -58,6 +61,8 @@ class ABObject : public engine::Component {
 
     static ABObject* Create(const std::string& abname,
                             std::shared_ptr<engine::AssetBundle> abundle);
+    // The asset of that name whatever its type (a picture as its texture); none without one.
+    std::shared_ptr<engine::Asset> LoadAsset(const std::string& name);
     std::shared_ptr<engine::Asset> LoadAsset(const std::string& name, engine::AssetType type);
     template <class T>
     std::shared_ptr<T> LoadAsset(const std::string& name) {
@@ -168,6 +173,21 @@ class Asset : public Core::MonoSingleton<Asset> {
     static std::shared_ptr<T> LoadAsset(const std::string& abName, const std::string& assetName) {
         return std::static_pointer_cast<T>(LoadAsset(abName, assetName, T::kType));
     }
+    template <class T>
+    static void LoadAssetAsync(const std::string& abName, const std::string& assetName,
+                               std::function<void(std::shared_ptr<T>)> callback) {
+        ::AssetAsync<T>::LoadRes(ToLower(abName), assetName, std::move(callback));
+    }
+    template <class T>
+    static void LoadAssetAsync(const std::string& abName, const std::string& assetName,
+                               engine::Image* img) {
+        ::AssetAsync<T>::LoadRes(ToLower(abName), assetName, img);
+    }
+    template <class T>
+    static void LoadAssetAsync(const std::string& abName, const std::string& assetName,
+                               bool isShowLoad, std::function<void(std::shared_ptr<T>)> callback) {
+        ::AssetAsync<T>::LoadRes(ToLower(abName), assetName, isShowLoad, std::move(callback));
+    }
     static void Unload(const std::string& abName, bool unloadAllLoadedObjects);
     static bool HasAb(const std::string& abName);
     static std::shared_ptr<engine::AssetBundle> GetAssetBundle(const std::string& abName);
@@ -179,7 +199,5 @@ class Asset : public Core::MonoSingleton<Asset> {
   private:
     static std::unique_ptr<IAssetInterface>& _Loader();
 };
-
-std::string ToLower(std::string text);
 
 }  // namespace Korvane::Asset

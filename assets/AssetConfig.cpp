@@ -17,6 +17,7 @@ struct ConfigState {
     AssetConfig::AssetRequestEnum requestType = AssetConfig::AssetRequestEnum::Builtin;
     std::string cdnUrl;
     bool showLog = false;
+    bool isWebGLEditorLocalRes = false;
     std::optional<std::map<std::string, AssetConfig::ABConfig>> map;
 };
 
@@ -50,6 +51,9 @@ std::string& AssetConfig::cdnUrl_AppRemote() {
 }
 bool& AssetConfig::ShowLog() {
     return State().showLog;
+}
+bool& AssetConfig::IsWebGLEditorLocalRes() {
+    return State().isWebGLEditorLocalRes;
 }
 
 std::map<std::string, AssetConfig::ABConfig> AssetConfig::ParseText(std::string_view text) {

@@ -29,6 +29,8 @@ class AssetConfig {
     static AssetRequestEnum& requestType();
     static std::string& cdnUrl_AppRemote();
     static bool& ShowLog();
+    // Kept for configuration files that set it; nothing reads it.
+    static bool& IsWebGLEditorLocalRes();
 
     // Reads "abmd5" (lines "<bundle>|<md5>") into a fresh map. The built-in kind needs no
     // hashes, so it leaves the map empty.

@@ -216,6 +216,11 @@ void AssetRequest_AppRemote::StartSource(bool cacheAllowed) {
     }
 }
 
+void AssetRequest_AppRemote::LoadLocalAb(const std::string& abPath) {
+    startTime = AssetUtility::NowTime();
+    abRequest = engine::AssetBundle::LoadFromFileAsync(abPath);
+}
+
 void AssetRequest_AppRemote::Start() {
     if ((webRequest || abRequest) && startTime > 0) {
         engine::StopRoutine(this, "IWait");
@@ -315,16 +320,6 @@ engine::Routine AssetRequest_AppRemote::IWait() {
         break;
     }
     SetUseTime();
-    Finish();
-}
-
-void AssetRequest_Unsupported::LoadAB() {
-    engine::LogError("==AssetBundle [" + abName + "]: this build loads built-in bundles only");
-    engine::StartRoutine(this, IWait(), "IWait");
-}
-
-engine::Routine AssetRequest_Unsupported::IWait() {
-    co_await engine::NextFrame();
     Finish();
 }
 

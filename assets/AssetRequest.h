@@ -98,6 +98,8 @@ class AssetRequest_AppRemote : public AssetRequestBase {
     void ReLoad() override;
     void Start() override;
     void OnDestroy() override;
+    // Loads the bundle from a file of the caller's choosing instead.
+    void LoadLocalAb(const std::string& abPath);
 
     std::shared_ptr<engine::AssetBundleCreateRequest> abRequest;
     std::shared_ptr<web::WebRequest> webRequest;
@@ -114,17 +116,6 @@ class AssetRequest_AppRemote : public AssetRequestBase {
     engine::Routine IWait();
     bool fromCache_ = false;
     bool stale_ = false;
-};
-
-// Stands for the kinds this build does not download with: it loads nothing and finishes a
-// frame after it starts, without a bundle.
-class AssetRequest_Unsupported : public AssetRequestBase {
-  public:
-    static AssetRequest_Unsupported* alloc() { return Make<AssetRequest_Unsupported>(); }
-    void LoadAB() override;
-
-  private:
-    engine::Routine IWait();
 };
 
 }  // namespace Korvane::Asset

@@ -323,24 +323,46 @@ std::string FileName(const std::string& path) {
 AssetBundle::AssetBundle(Key, std::string name, std::unique_ptr<AssetArchive> archive)
     : name_(std::move(name)), archive_(std::move(archive)) {}
 
-std::shared_ptr<AssetBundle> AssetBundle::Load(const std::string& path) {
-    std::string name = FileName(path);
+bool AssetBundle::NameFree(const std::string& name, const std::string& source) {
     for (auto& b : State().loaded) {
         if (b->name_ == name) {
-            LogError("Asset bundle " + path + " can't be loaded: a bundle named '" + name +
+            LogError("Asset bundle " + source + " can't be loaded: a bundle named '" + name +
                      "' is already loaded");
-            return nullptr;
+            return false;
         }
     }
+    return true;
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::Keep(std::string name,
+                                               std::unique_ptr<AssetArchive> archive) {
+    auto bundle = std::make_shared<AssetBundle>(Key{}, std::move(name), std::move(archive));
+    State().loaded.push_back(bundle);
+    return bundle;
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::Load(const std::string& path) {
+    std::string name = FileName(path);
+    if (!NameFree(name, path)) return nullptr;
     std::string error;
     auto archive = AssetArchive::Open(path, &error);
     if (!archive) {
         LogError("Asset bundle " + path + " can't be loaded: " + error);
         return nullptr;
     }
-    auto bundle = std::make_shared<AssetBundle>(Key{}, name, std::move(archive));
-    State().loaded.push_back(bundle);
-    return bundle;
+    return Keep(std::move(name), std::move(archive));
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::vector<std::uint8_t> bytes,
+                                                         const std::string& name) {
+    if (!NameFree(name, name)) return nullptr;
+    std::string error;
+    auto archive = AssetArchive::FromBytes(std::move(bytes), &error);
+    if (!archive) {
+        LogError("Asset bundle " + name + " can't be loaded from memory: " + error);
+        return nullptr;
+    }
+    return Keep(name, std::move(archive));
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path) {

@@ -98,6 +98,10 @@ class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
     // already loaded.
     static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& path);
     static std::shared_ptr<AssetBundleCreateRequest> LoadFromFileAsync(const std::string& path);
+    // A bundle from bytes already in memory (a download), named as its file would be; null
+    // (logged) as for a file.
+    static std::shared_ptr<AssetBundle> LoadFromMemory(std::vector<std::uint8_t> bytes,
+                                                       const std::string& name);
     // Loaded bundles, in load order.
     static std::vector<std::shared_ptr<AssetBundle>> GetAllLoadedAssetBundles();
     static void UnloadAllAssetBundles(bool unloadAllLoadedObjects);
@@ -140,6 +144,9 @@ class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
 
   private:
     static std::shared_ptr<AssetBundle> Load(const std::string& path);
+    static bool NameFree(const std::string& name, const std::string& source);
+    static std::shared_ptr<AssetBundle> Keep(std::string name,
+                                             std::unique_ptr<AssetArchive> archive);
 
     std::string name_;
     std::unique_ptr<AssetArchive> archive_;

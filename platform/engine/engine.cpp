@@ -136,23 +136,26 @@ void Engine::LoadScene(std::string_view name) {
         SwitchScene(std::string(name));
 }
 
-std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(std::string_view name) {
+std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
     auto op = std::make_shared<AsyncOperation>();
     op->scene_ = std::string(name);
+    op->mode_ = mode;
     loads_.push_back(op);
     return op;
 }
 
-void Engine::SwitchScene(const std::string& name) {
+void Engine::SwitchScene(const std::string& name, LoadSceneMode mode) {
     auto it = std::find_if(sceneBuilders_.begin(), sceneBuilders_.end(),
                            [&](const auto& p) { return p.first == name; });
     if (it == sceneBuilders_.end()) {
         LogError("Scene '" + name + "' couldn't be loaded: it is not registered");
         return;
     }
-    while (!active_->roots_.empty())
-        DestroyNow(active_->roots_.back().get());
-    active_ = std::make_unique<Scene>(name);
+    if (mode == LoadSceneMode::Single) {
+        while (!active_->roots_.empty())
+            DestroyNow(active_->roots_.back().get());
+        active_ = std::make_unique<Scene>(name);
+    }
     auto builder = it->second;
     Guarded("building scene " + name, builder);
 }
@@ -303,7 +306,7 @@ void Engine::Step(float dt) {
         } else if (op->allowSceneActivation) {
             auto keep = op;
             it = loads_.erase(it);
-            SwitchScene(keep->scene_);
+            SwitchScene(keep->scene_, keep->mode_);
             keep->progress_ = 1;
             keep->done_ = true;
             if (keep->completed) Guarded("scene load callback", keep->completed);

@@ -100,6 +100,10 @@ struct ScreenState {
 
 enum class StartupMoment { BeforeSceneLoad, AfterSceneLoad };
 
+// Single: the loaded scene's objects go first. Additive: the new scene's objects join the
+// active scene beside those already there.
+enum class LoadSceneMode { Single, Additive };
+
 // A scene loading over several frames. Progress climbs to 0.9, then the switch happens at
 // the end of a frame once activation is allowed, and progress reads 1.
 class AsyncOperation {
@@ -114,6 +118,7 @@ class AsyncOperation {
     float progress_ = 0;
     bool done_ = false;
     std::string scene_;
+    LoadSceneMode mode_ = LoadSceneMode::Single;
 };
 
 class Engine {
@@ -139,7 +144,8 @@ class Engine {
     // At the end of the current frame (at once outside a frame): every object of the loaded
     // scene goes, except those kept across loads; then the builder runs.
     void LoadScene(std::string_view name);
-    std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name,
+                                                   LoadSceneMode mode = LoadSceneMode::Single);
     Scene* activeScene() const { return active_.get(); }
     Scene* keptScene() const { return kept_.get(); }
     std::vector<Scene*> loadedScenes() const;
@@ -176,7 +182,7 @@ class Engine {
     void RunStarts();
     template <class Fn>
     void ForEachLive(int list, Fn&& fn);
-    void SwitchScene(const std::string& name);
+    void SwitchScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
     void RunDestroys();
     void SweepFrameList();
     void RunHooks(StartupMoment moment);

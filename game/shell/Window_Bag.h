@@ -33,7 +33,7 @@ struct FieldCodec<CSInfo> {
 
 class Window_Bag;
 
-// One slot of the strip.
+// One slot of the strip: empty, or holding one item.
 class BagItem : public engine::Component {
     ENGINE_TYPE(BagItem, engine::Component)
   public:
@@ -52,8 +52,17 @@ class BagItem : public engine::Component {
     engine::Ref<engine::Outline> m_OutLine;
     std::optional<ItemInfo> m_Info;  // none: an empty slot
     engine::Ref<Window_Bag> m_Bag;
+
+    // Moves on whenever the slot takes or loses an item, so work scheduled for one item (a
+    // fly-in) can tell that the slot has changed hands since.
+    int version() const { return m_Version; }
+
+  private:
+    int m_Version = 0;
 };
 
+// The strip under every level. Levels put items in (GetItem), ask what is selected
+// (IsSelect) and use items up (UseItem, DeleteItem); the player selects by tapping a slot.
 class Window_Bag : public WindowBase {
     ENGINE_TYPE(Window_Bag, WindowBase)
   public:
@@ -90,8 +99,26 @@ class Window_Bag : public WindowBase {
     int m_ItemCount = 0;
     int m_ItemSpacing = 0;
 
+    // Whether the big picture is showing.
+    bool IsBigShown() const;
+
   private:
     BagItem* AddBagItem();
     void RemoveItem(BagItem* item);
     void Sort();
+    // Slides the strip so the newest items show once more than four are held.
+    void ShiftStrip();
+    // Sizes the strip's content to its active slots (growOnly: never smaller than now).
+    void FitContent(bool growOnly);
+    void FlyIn(engine::Ref<BagItem> slot, int slotVersion, int flightEpoch);
+    engine::Image* TakeFloatingImage();
+    void ReturnFloatingImage(engine::Image* image);
+    // Drops pending and running fly-ins; their slots' icons stay as they are.
+    void CancelFlights();
+    bool IsCombiPair(const std::string& a, const std::string& b) const;
+    const CSInfo* FindRule(const BagItem& selected, const BagItem& partner) const;
+
+    // Moves on with Clear, so fly-ins scheduled before it do nothing.
+    int m_FlightEpoch = 0;
+    std::vector<engine::Ref<engine::Image>> m_FlyingImages;
 };

@@ -2,8 +2,10 @@
 // sleep fade of level 20, the unused cry window, and the result window they all lead to.
 #pragma once
 
+#include <optional>
 #include <vector>
 
+#include "game/shell/MissionName.h"
 #include "game/shell/WindowManager.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/transform.h"
@@ -28,6 +30,15 @@ class Window_WakeUp : public WindowBase {
     engine::SequencePtr m_SleepTweener;
     engine::Ref<engine::SceneObject> m_WindowBackUI;
     bool m_IsSuccess = false;
+
+  private:
+    engine::SequencePtr BuildSequence(bool wakeUp);
+    void Finish();
+
+    std::vector<engine::TweenPtr> m_ZTweeners;
+    // A tap that skips the pictures keeps the end action for the next tap.
+    bool m_HoldEnd = false;
+    std::optional<MissionName> m_Mission;
 };
 
 class Window_Result : public WindowBase {
@@ -39,6 +50,8 @@ class Window_Result : public WindowBase {
     void Init(WindowName Name) override;
     void Close() override;
     void Open(bool isSuccess);
+    // The same for the level that ended (none: no level to unlock, replay or follow).
+    void OpenFor(bool isSuccess, std::optional<MissionName> mission);
     void Btn_Home();
     void Btn_Restart();
     void Btn_Next();
@@ -54,6 +67,11 @@ class Window_Result : public WindowBase {
     engine::Ref<engine::RectTransform> m_FailedTrans;
     engine::Ref<engine::RectTransform> m_BgTrans;
     engine::SequencePtr m_FailedTweener;
+
+  private:
+    engine::TweenPtr m_SuccessTweener;
+    engine::TweenPtr m_RaysTweener;
+    std::optional<MissionName> m_Mission;
 };
 
 class Window_Dance : public WindowBase {
@@ -63,6 +81,9 @@ class Window_Dance : public WindowBase {
 
     void Open() override;
     void Btn_BgClick();
+
+  private:
+    std::optional<MissionName> m_Mission;
 };
 
 class Window_Cry : public WindowBase {
@@ -72,6 +93,9 @@ class Window_Cry : public WindowBase {
 
     void Open() override;
     void Btn_BgClick();
+
+  private:
+    std::optional<MissionName> m_Mission;
 };
 
 class Window_GirlSleep : public WindowBase {
@@ -84,4 +108,8 @@ class Window_GirlSleep : public WindowBase {
     void Btn_BgClick();
 
     engine::Ref<engine::Image> m_Bg;
+
+  private:
+    engine::TweenPtr m_FadeTweener;
+    std::optional<MissionName> m_Mission;
 };

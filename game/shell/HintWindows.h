@@ -35,6 +35,13 @@ class Window_ShowTip : public WindowBase {
     engine::Ref<engine::Text> m_fullHintText;
     engine::Ref<engine::Text> m_haveFullHintText;
     engine::Ref<engine::Text> m_contentText;
+
+  private:
+    // A rewarded ad for the current level; the answer runs only if that level is still open.
+    void RequestReward(std::function<void(bool success)> onResult);
+    void OpenAnswer();
+
+    engine::TweenPtr m_SlideTweener;
 };
 
 class Window_Tips : public WindowBase {
@@ -83,6 +90,11 @@ class Window_CW : public WindowBase {
     engine::Ref<engine::RectTransform> m_TweenTrans;
     std::function<void()> m_YesCallback;
     std::function<void()> m_CancelCallback;
+
+  private:
+    void SetTexts(int title, int content);
+
+    engine::TweenPtr m_SlideTweener;
 };
 
 class Window_AdRemove : public WindowBase {

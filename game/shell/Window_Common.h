@@ -2,11 +2,28 @@
 // the panel arrows, the help button and the tap effect.
 #pragma once
 
+#include <vector>
+
 #include "game/shell/WindowManager.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/transform.h"
 #include "platform/engine/tween.h"
+#include "platform/engine/ui/event_system.h"
 #include "platform/engine/ui/graphic.h"
+
+class MissionBase;
+
+// A level that adds its own button to the level window's menu (the swap of level 15, the
+// spring of level 37) implements this beside MissionBase.
+class ILevelMenuButton {
+  public:
+    virtual ~ILevelMenuButton() = default;
+    // False once the level no longer offers the button (level 15: `m_Exchange` or `m_Change`
+    // set; level 37: `m_GetSpring` set).
+    virtual bool IsMenuButtonOffered() const = 0;
+    // What the button does (level 15: `Btn_Exchange`; level 37: `GetSpring`).
+    virtual void OnMenuButton() = 0;
+};
 
 class Window_Common : public WindowBase {
     ENGINE_TYPE(Window_Common, WindowBase)
@@ -42,4 +59,17 @@ class Window_Common : public WindowBase {
     engine::SequencePtr m_ClickTweener;
     engine::SequencePtr m_LoadingTweener;
     int m_PanelIndex = 0;
+
+  private:
+    // Runs the level's own menu action when the current level is `level` and offers it.
+    void LevelMenuAction(int level, engine::Image* button);
+    void ShowPanelArrows(int panelNums);
+    // Whether a raycast hit lies on the UI rather than on the level's own pictures.
+    bool IsUiHit(const engine::RaycastResult& hit) const;
+
+    engine::TweenPtr m_MenuTweener;
+    engine::TweenPtr m_PanelTweener;
+    // The strip's x on its first page, taken when the level opened.
+    float m_PanelStartX = 0;
+    std::vector<engine::RaycastResult> m_Hits;
 };

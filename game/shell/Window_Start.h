@@ -2,9 +2,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "game/shell/MissionName.h"
 #include "game/shell/WindowManager.h"
 #include "platform/engine/asset.h"
 #include "platform/engine/registry.h"
@@ -30,6 +32,11 @@ class Window_Start : public WindowBase {
     void Btn_SoundClick();
     // Unlocks the level after the current one (not past the last).
     void UnLockMission();
+    // The same after the given level, which the result window captured when the level ended.
+    void UnLockMission(MissionName won);
+    // Stores the unlock flag of the level after `won`; the level unlocked, or none after the
+    // last one. For when no start window exists to show it.
+    static std::optional<MissionName> StoreUnlockAfter(MissionName won);
     void Btn_UnLockMission();
     void Btn_LockMission();
     void Btn_Exit();
@@ -51,4 +58,8 @@ class Window_Start : public WindowBase {
     std::vector<engine::Ref<engine::SceneObject>> m_SelectPagesGo;
     std::vector<std::string> m_MissionNames;
     int m_PageIndex = 0;
+
+  private:
+    void ShowSoundState(bool soundOn);
+    void ShowPage(int index);
 };

@@ -1,0 +1,782 @@
+// The game's windows over the real start-up: the packed window templates, the UI root, the
+// window, level and sound managers, a scripted ad plug-in and a small level of the test's own.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "ads/AdManager.h"
+#include "analytics/TalkingDataGA.h"
+#include "game/levels/MissionBase.h"
+#include "game/shell/EndWindows.h"
+#include "game/shell/GameManager.h"
+#include "game/shell/HintWindows.h"
+#include "game/shell/MissionManager.h"
+#include "game/shell/ShellTypes.h"
+#include "game/shell/SoundManager.h"
+#include "game/shell/UIRoot.h"
+#include "game/shell/WindowManager.h"
+#include "game/shell/Window_Common.h"
+#include "game/shell/Window_Pause.h"
+#include "game/shell/Window_Start.h"
+#include "platform/engine/application.h"
+#include "platform/engine/audio.h"
+#include "platform/engine/bundle.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/input.h"
+#include "platform/engine/log.h"
+#include "platform/engine/prefs.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/startup.h"
+#include "platform/engine/template.h"
+#include "platform/engine/transform.h"
+#include "platform/engine/ui/ui_types.h"
+
+namespace {
+
+using engine::SceneObject;
+using K_SDK::AdManager;
+
+// A level of the test's own: a strip of three panels with one picture, and the menu button of
+// the two levels that have one.
+class TestLevel : public MissionBase, public ILevelMenuButton {
+    ENGINE_TYPE(TestLevel, MissionBase)
+  public:
+    static void Describe(engine::ClassBuilder<TestLevel>& c) {
+        c.field("m_Offered", &TestLevel::m_Offered);
+    }
+    bool IsMenuButtonOffered() const override { return m_Offered; }
+    void OnMenuButton() override {
+        ++m_Actions;
+        m_Offered = false;
+    }
+    bool m_Offered = true;
+    int m_Actions = 0;
+};
+
+engine::Json LevelTemplate(const std::string& name, int panelNums) {
+    const engine::Json stretch = {{"anchorMin", {0, 0}},
+                                  {"anchorMax", {1, 1}},
+                                  {"pivot", {0.5, 0.5}},
+                                  {"pos", {0, 0}},
+                                  {"size", {0, 0}}};
+    return {{"name", name},
+            {"rect", stretch},
+            {"components",
+             {{{"type", "TestLevel"},
+               {"m_PanelsTrans", {{"ref", "Panels"}}},
+               {"m_PanelNums", panelNums}}}},
+            {"children",
+             {{{"name", "Panels"},
+               {"rect", stretch},
+               {"children",
+                {{{"name", "Picture"},
+                  {"rect", stretch},
+                  {"components", {{{"type", "Image"}, {"raycastTarget", true}}}}}}}}}}};
+}
+
+// Ads as a test scripts them: what is ready, and how a rewarded video ends.
+class ScriptedAds : public K_SDK::IAdPlugin {
+  public:
+    enum class Reward { Complete, Fail, ClosedEarly };
+
+    bool IsBannerReady(K_SDK::ADTYPE) override { return true; }
+    void ShowBannerAd(K_SDK::ADTYPE) override { bannerUp = true; }
+    void HideBannerAd() override { bannerUp = false; }
+    bool IsCubeReady(K_SDK::ADTYPE) override { return true; }
+    void ShowClueAd(K_SDK::ADTYPE) override { clueUp = true; }
+    void HideClueAd() override { clueUp = false; }
+    bool IsRewardAdReady(K_SDK::ADTYPE) override { return rewardReady; }
+    void ShowRewardAd(K_SDK::ADTYPE) override {
+        ++rewardShows;
+        AdManager* ads = AdManager::Instance();
+        switch (reward) {
+            case Reward::Complete:
+                ads->OnRewardComplete();
+                break;
+            case Reward::Fail:
+                ads->RewardFail();
+                break;
+            case Reward::ClosedEarly:
+                ads->OnAdRewardClose();
+                break;
+        }
+    }
+
+    bool bannerUp = false;
+    bool clueUp = false;
+    bool rewardReady = false;
+    Reward reward = Reward::Complete;
+    int rewardShows = 0;
+};
+
+class WindowsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        RegisterShellTypes();
+        engine::RegisterUiTypes();
+        engine::TypeRegistry::Get().Register<TestLevel>();
+        const char* content = std::getenv("GAME_TEST_CONTENT");
+        ASSERT_NE(content, nullptr);
+        engine::Application::set_contentPath(content);
+        data_ = std::filesystem::path(::testing::TempDir()) /
+                ("windows_test_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(data_);
+        std::filesystem::create_directories(data_);
+        engine::Application::set_persistentDataPath(data_.string());
+        K_SDK::TalkingDataGA::eventCache().clear();
+    }
+    void TearDown() override {
+        AdManager::SetPlugin(nullptr);
+        std::filesystem::remove_all(data_);
+    }
+
+    // Starts the game with these stored settings, up to its start window.
+    void Boot(std::vector<std::pair<std::string, int>> settings = {}) {
+        for (auto& [key, value] : settings)
+            engine::StoredSettings::SetInt(key, value);
+        AdManager::SetPlugin(ads_);
+        engine_.RegisterScene(
+            "Start", [] { SceneObject::Create("GameManager")->AddComponent<GameManager>(); });
+        engine_.Boot("Start");
+        ASSERT_TRUE(
+            StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInit(); }));
+        ASSERT_TRUE(Shown(WindowName::Window_Start));
+    }
+
+    // Opens a level of the test's own under the given level's name, through the start window.
+    MissionBase* StartLevel(MissionName name, int panelNums = 0) {
+        auto level = std::make_shared<engine::ObjectTemplate>();
+        level->name = MemberName(name);
+        level->root = LevelTemplate(level->name, panelNums);
+        MissionManager::Instance()->m_MissionPrefabDic[level->name] = level;
+        GameManager::Instance()->StartMission(name, true);
+        Step(3);
+        return MissionManager::Instance()->m_MissionNow.get();
+    }
+    // Lets the level window's loading card pass.
+    void PassLoading() { Step(120); }
+
+    bool StepUntil(const std::function<bool()>& done, float seconds = 10) {
+        for (float t = 0; t < seconds; t += kDt) {
+            if (done()) return true;
+            engine_.Step(kDt);
+        }
+        return done();
+    }
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i)
+            engine_.Step(kDt);
+    }
+    void StepSeconds(float seconds) {
+        for (float t = 0; t < seconds - kDt / 2; t += kDt)
+            engine_.Step(kDt);
+    }
+
+    void TapAt(engine::Vector2 screen) {
+        auto& input = engine_.input().manual().state;
+        input.mousePosition = screen;
+        input.mouseHeld = true;
+        Step();
+        input.mouseHeld = false;
+        Step();
+    }
+    static engine::Vector2 CenterOf(SceneObject* object) {
+        engine::Vector3 corners[4];
+        object->rectTransform()->GetWorldCorners(corners);
+        return {(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
+    }
+    void Tap(SceneObject* object) {
+        ASSERT_NE(object, nullptr);
+        TapAt(CenterOf(object));
+    }
+
+    template <class T>
+    static T* Window(WindowName name) {
+        return dynamic_cast<T*>(WindowManager::Instance()->FindWindow(name));
+    }
+    static bool Shown(WindowName name) { return WindowManager::Instance()->IsWindowActive(name); }
+    static bool Active(engine::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
+    static bool Active(SceneObject* o) { return o && o->activeInHierarchy(); }
+    static int Stored(const std::string& key) { return engine::StoredSettings::GetInt(key, -1); }
+    static bool Enabled(engine::Component* c) { return c && c->enabled(); }
+
+    static constexpr float kDt = 1.0f / 60;
+    engine::Engine engine_;
+    std::shared_ptr<ScriptedAds> ads_ = std::make_shared<ScriptedAds>();
+    std::filesystem::path data_;
+};
+
+// Every window template makes its window with every field bound and every handler known.
+TEST(WindowTemplates, BindWithoutComplaint) {
+    engine::Engine engine;
+    RegisterShellTypes();
+    engine::RegisterUiTypes();
+    const char* content = std::getenv("GAME_TEST_CONTENT");
+    ASSERT_NE(content, nullptr);
+    const std::string bundles = std::string(content) + "/StreamingAssets/Android/";
+    auto prefabs = engine::AssetBundle::LoadFromFile(bundles + "prefabs");
+    auto textures = engine::AssetBundle::LoadFromFile(bundles + "textures");
+    ASSERT_TRUE(prefabs && textures);
+    engine::SetAssetResolver(engine::ResolveContentAsset);
+    struct Case {
+        WindowName name;
+        Depth depth;
+    } cases[] = {
+        {WindowName::Window_Start, Depth::Down},    {WindowName::Window_Common, Depth::Mid},
+        {WindowName::Window_Result, Depth::Top},    {WindowName::Window_Tips, Depth::Top},
+        {WindowName::Window_CW, Depth::Top},        {WindowName::Window_AdRemove, Depth::Top},
+        {WindowName::Window_Pause, Depth::Top},     {WindowName::Window_WakeUp, Depth::Top},
+        {WindowName::Window_Dance, Depth::Top},     {WindowName::Window_Cry, Depth::Top},
+        {WindowName::Window_GirlSleep, Depth::Top}, {WindowName::Window_ShowTip, Depth::Top},
+    };
+    for (const Case& c : cases) {
+        const std::string name = MemberName(c.name);
+        auto t = prefabs->LoadAsset<engine::ObjectTemplate>(name);
+        ASSERT_TRUE(t) << name;
+        engine::LogCapture log;
+        SceneObject* made = engine::Instantiate(t);
+        ASSERT_NE(made, nullptr) << name;
+        auto* window = made->GetComponent<WindowBase>();
+        ASSERT_NE(window, nullptr) << name;
+        EXPECT_EQ(window->typeName(), name);
+        EXPECT_EQ(window->m_Depth, c.depth) << name;
+        for (const auto& line : log.lines())
+            ADD_FAILURE() << name << ": " << line.text;
+        // Every button calls a handler some component of the window has.
+        for (auto* button : made->GetComponentsInChildren<engine::Button>(true))
+            for (const auto& call : button->onClick.persistentCalls()) {
+                const engine::TypeInfo* info = engine::TypeRegistry::Get().Of(*window);
+                EXPECT_NE(info->FindHandler(call.handler), nullptr)
+                    << name << ": " << button->gameObject()->name() << " -> " << call.handler;
+            }
+        engine::DestroyImmediate(made);
+    }
+    auto* start = prefabs->LoadAsset<engine::ObjectTemplate>("Window_Start").get();
+    SceneObject* made = engine::Instantiate(*start);
+    auto* w = made->GetComponent<Window_Start>();
+    ASSERT_EQ(w->m_MissionItems.size(), 40u);
+    for (std::size_t i = 0; i < w->m_MissionItems.size(); ++i) {
+        ASSERT_TRUE(w->m_MissionItems[i]) << i;
+        const auto& calls = w->m_MissionItems[i]->onClick.persistentCalls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].handler, "Btn_MissionClick");
+        EXPECT_EQ(std::get<int>(calls[0].arg), static_cast<int>(i));
+    }
+    engine::SetAssetResolver(nullptr);
+    engine::AssetBundle::UnloadAllAssetBundles(true);
+}
+
+// ---- start window ----
+
+TEST_F(WindowsTest, LevelButtonsFollowTheUnlockFlags) {
+    Boot({{"Mission2", 1}, {"Mission3", 0}, {"Mission5", 1}, {"Mission40", 1}});
+    auto* start = Window<Window_Start>(WindowName::Window_Start);
+    ASSERT_EQ(start->m_MissionItems.size(), 40u);
+    struct Case {
+        int level;
+        bool pressable;
+    } cases[] = {{0, true}, {1, true}, {2, false}, {3, false}, {4, true}, {38, false}, {39, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(start->m_MissionItems[static_cast<std::size_t>(c.level)]->interactable,
+                  c.pressable)
+            << c.level;
+
+    // A locked level's button starts nothing; an unlocked one starts its level.
+    start->Btn_MissionClick(2);
+    EXPECT_EQ(MissionManager::Instance()->m_MissionNow.get(), nullptr);
+    EXPECT_TRUE(Shown(WindowName::Window_Start));
+    start->Btn_MissionClick(40);  // no such level
+    EXPECT_EQ(MissionManager::Instance()->m_MissionNow.get(), nullptr);
+}
+
+TEST_F(WindowsTest, UnlockStopsAtTheLastLevel) {
+    Boot();
+    auto* start = Window<Window_Start>(WindowName::Window_Start);
+    start->UnLockMission(MissionName::Mission1);
+    EXPECT_EQ(Stored("Mission2"), 1);
+    EXPECT_TRUE(start->m_MissionItems[1]->interactable);
+    start->UnLockMission(MissionName::Mission39);
+    EXPECT_EQ(Stored("Mission40"), 1);
+    start->UnLockMission(MissionName::Mission40);
+    EXPECT_FALSE(engine::StoredSettings::HasKey("41"));
+    EXPECT_EQ(Stored("Mission40"), 1);
+}
+
+TEST_F(WindowsTest, PageArrowsFollowThePageAndClamp) {
+    Boot();
+    auto* start = Window<Window_Start>(WindowName::Window_Start);
+    Tap(start->gameObject()->Find("BtnStart"));
+    ASSERT_TRUE(Active(start->m_SelectPanelGo.get()));
+    const int pages = static_cast<int>(start->m_SelectPagesGo.size());
+    ASSERT_EQ(pages, 4);
+    struct Case {
+        int press;
+        int page;
+        bool pre, next;
+    } cases[] = {{-1, 0, false, true}, {+1, 1, true, true},  {+1, 2, true, true},
+                 {+1, 3, true, false}, {+1, 3, true, false}, {-1, 2, true, true}};
+    EXPECT_FALSE(Enabled(start->m_PagePreImage.get()));
+    for (const Case& c : cases) {
+        start->Btn_NextPrePage(c.press);
+        EXPECT_EQ(start->m_PageIndex, c.page) << c.press;
+        EXPECT_EQ(Enabled(start->m_PagePreImage.get()), c.pre) << c.page;
+        EXPECT_EQ(Enabled(start->m_PageNextImage.get()), c.next) << c.page;
+        for (int p = 0; p < pages; ++p)
+            EXPECT_EQ(Active(start->m_SelectPagesGo[static_cast<std::size_t>(p)].get()),
+                      p == c.page);
+    }
+    // A disabled arrow takes no tap.
+    start->Btn_NextPrePage(-1);
+    start->Btn_NextPrePage(-1);
+    ASSERT_EQ(start->m_PageIndex, 0);
+    Tap(start->m_PagePreImage->gameObject());
+    EXPECT_EQ(start->m_PageIndex, 0);
+    Tap(start->m_PageNextImage->gameObject());
+    EXPECT_EQ(start->m_PageIndex, 1);
+}
+
+TEST_F(WindowsTest, SoundSwitchPausesAndResumesTheMusic) {
+    Boot();
+    auto* start = Window<Window_Start>(WindowName::Window_Start);
+    SoundManager* sound = SoundManager::Instance();
+    ASSERT_TRUE(sound->m_ASBGM->isPlaying());
+    EXPECT_EQ(start->m_SoundBtnImage->sprite, start->m_SoundBtnSprites[0]);
+
+    Tap(start->m_SoundBtnImage->gameObject());
+    EXPECT_EQ(Stored("Sound"), 0);
+    EXPECT_EQ(start->m_SoundBtnImage->sprite, start->m_SoundBtnSprites[1]);
+    EXPECT_FALSE(sound->m_ASBGM->isPlaying());
+    auto& backend = dynamic_cast<engine::NullAudioBackend&>(engine_.audio().backend());
+    const auto playsOff = backend.Plays().size();
+    sound->PlayEffect(SoundName::effect_button);
+    EXPECT_EQ(backend.Plays().size(), playsOff);
+
+    Tap(start->m_SoundBtnImage->gameObject());
+    EXPECT_EQ(Stored("Sound"), 1);
+    EXPECT_EQ(start->m_SoundBtnImage->sprite, start->m_SoundBtnSprites[0]);
+    EXPECT_TRUE(sound->m_ASBGM->isPlaying());
+    sound->PlayEffect(SoundName::effect_button);
+    EXPECT_GT(backend.Plays().size(), playsOff);
+}
+
+// ---- level window ----
+
+TEST_F(WindowsTest, LoadingCardThenBannerUnlessTheLevelWasLeft) {
+    Boot();
+    StartLevel(MissionName::Mission3);
+    auto* common = Window<Window_Common>(WindowName::Window_Common);
+    ASSERT_NE(common, nullptr);
+    EXPECT_TRUE(Active(common->m_LoadingImage.get()));
+    EXPECT_FALSE(ads_->bannerUp);
+    PassLoading();
+    EXPECT_FALSE(Active(common->m_LoadingImage.get()));
+    EXPECT_FALSE(Active(common->m_LoadingBg.get()));
+    EXPECT_TRUE(ads_->bannerUp);
+
+    // Leaving during the card: no banner over the start window.
+    StartLevel(MissionName::Mission3);
+    GameManager::Instance()->BackToStart();
+    ads_->bannerUp = false;
+    PassLoading();
+    EXPECT_FALSE(ads_->bannerUp);
+}
+
+TEST_F(WindowsTest, PanelArrowsOverThreePanels) {
+    Boot();
+    MissionBase* level = StartLevel(MissionName::Mission3, 2);
+    ASSERT_NE(level, nullptr);
+    PassLoading();
+    auto* common = Window<Window_Common>(WindowName::Window_Common);
+    const float x0 = level->m_PanelsTrans->anchoredPosition().x;
+    struct Case {
+        int move;
+        int index;
+        bool pre, next;
+    } cases[] = {{0, 0, false, true},  {+1, 1, true, true}, {+1, 2, true, false},
+                 {+1, 2, true, false}, {-1, 1, true, true}, {-1, 0, false, true}};
+    for (const Case& c : cases) {
+        if (c.move) common->Btn_PanelMove(c.move);
+        StepSeconds(0.6f);
+        EXPECT_EQ(common->m_PanelIndex, c.index);
+        EXPECT_EQ(Enabled(common->m_PanelPre.get()), c.pre) << c.index;
+        EXPECT_EQ(Enabled(common->m_PanelNext.get()), c.next) << c.index;
+        EXPECT_FLOAT_EQ(level->m_PanelsTrans->anchoredPosition().x, x0 - 640.0f * c.index);
+    }
+    // Two taps inside one slide still end on a page.
+    common->Btn_PanelMove(+1);
+    StepSeconds(0.2f);
+    common->Btn_PanelMove(+1);
+    StepSeconds(0.6f);
+    EXPECT_FLOAT_EQ(level->m_PanelsTrans->anchoredPosition().x, x0 - 1280.0f);
+}
+
+TEST_F(WindowsTest, TapEffectOnlyOffTheUi) {
+    Boot();
+    MissionBase* level = StartLevel(MissionName::Mission3);
+    ASSERT_NE(level, nullptr);
+    PassLoading();
+    auto* common = Window<Window_Common>(WindowName::Window_Common);
+    engine::RectTransform* effect = common->m_ClickEffectTrans.get();
+    EXPECT_FLOAT_EQ(effect->localScale().x, 0);  // starts hidden
+
+    SceneObject* help = common->gameObject()->Find("BtnHelp");
+    Tap(help);
+    EXPECT_FLOAT_EQ(effect->localScale().x, 0);
+    WindowManager::Instance()->CloseWindow(WindowName::Window_ShowTip);
+
+    const engine::Vector2 picture{320, 500};
+    TapAt(picture);
+    EXPECT_GT(effect->localScale().x, 0.5f);
+    EXPECT_NEAR(effect->position().x, picture.x, 0.5f);
+    EXPECT_NEAR(effect->position().y, picture.y, 0.5f);
+    StepSeconds(0.6f);
+    EXPECT_FLOAT_EQ(effect->localScale().x, 0);
+}
+
+TEST_F(WindowsTest, MenuOffersTheLevelsOwnButtonUntilUsed) {
+    Boot();
+    struct Case {
+        MissionName level;
+        bool exchange, spring;
+    } cases[] = {{MissionName::Mission15, true, false},
+                 {MissionName::Mission37, false, true},
+                 {MissionName::Mission3, false, false}};
+    for (const Case& c : cases) {
+        auto* level = dynamic_cast<TestLevel*>(StartLevel(c.level));
+        ASSERT_NE(level, nullptr);
+        auto* common = Window<Window_Common>(WindowName::Window_Common);
+        common->Btn_OtherOpen();
+        EXPECT_TRUE(Active(common->m_OtherCloseImage.get()));
+        EXPECT_EQ(Active(common->m_ExchangeImage.get()), c.exchange) << MemberName(c.level);
+        EXPECT_EQ(Active(common->m_SpringImage.get()), c.spring) << MemberName(c.level);
+        if (c.exchange) common->Btn_Exchange();
+        if (c.spring) common->Btn_Spring();
+        EXPECT_EQ(level->m_Actions, c.exchange || c.spring ? 1 : 0);
+        EXPECT_FALSE(Active(common->m_OtherCloseImage.get()));
+        common->Btn_OtherOpen();
+        EXPECT_FALSE(Active(common->m_ExchangeImage.get()));
+        EXPECT_FALSE(Active(common->m_SpringImage.get()));
+        common->Btn_OtherClose();
+    }
+}
+
+// ---- pause ----
+
+TEST_F(WindowsTest, PauseHoldsTimeAndSwapsTheAds) {
+    Boot();
+    StartLevel(MissionName::Mission3);
+    PassLoading();
+    ASSERT_TRUE(ads_->bannerUp);
+    engine_.SetApplicationPaused(true);
+    ASSERT_TRUE(Shown(WindowName::Window_Pause));
+    SoundManager* sound = SoundManager::Instance();
+    EXPECT_FALSE(ads_->bannerUp);
+    EXPECT_TRUE(ads_->clueUp);
+    EXPECT_EQ(engine::Time::timeScale(), 0);
+    EXPECT_EQ(sound->m_ASBGM->pitch(), 0);
+    EXPECT_EQ(sound->m_ASEffect->pitch(), 0);
+
+    Tap(Window<Window_Pause>(WindowName::Window_Pause)->gameObject()->Find("Panel/BtnContinue"));
+    EXPECT_FALSE(Shown(WindowName::Window_Pause));
+    EXPECT_TRUE(ads_->bannerUp);
+    EXPECT_FALSE(ads_->clueUp);
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+    EXPECT_EQ(sound->m_ASBGM->pitch(), 1);
+}
+
+TEST_F(WindowsTest, PauseDuringTheLoadingCardShowsNoBannerOnClose) {
+    Boot();
+    StartLevel(MissionName::Mission3);
+    engine_.SetApplicationPaused(true);
+    auto* pause = Window<Window_Pause>(WindowName::Window_Pause);
+    ASSERT_NE(pause, nullptr);
+    pause->Close();
+    EXPECT_FALSE(ads_->bannerUp);
+    PassLoading();
+    EXPECT_TRUE(ads_->bannerUp);
+}
+
+// ---- end windows ----
+
+TEST_F(WindowsTest, WakeUpSequencesOpenTheResultOnTime) {
+    struct Case {
+        bool wakeUp;
+        float seconds;
+    } cases[] = {{true, 2.45f}, {false, 1.35f}};
+    Boot();
+    for (const Case& c : cases) {
+        StartLevel(MissionName::Mission3);
+        auto* wake =
+            WindowManager::Instance()->OpenWindow<Window_WakeUp>(WindowName::Window_WakeUp);
+        ASSERT_NE(wake, nullptr);
+        wake->Open(c.wakeUp, true);
+        EXPECT_FALSE(UIRoot::Instance()->m_InputMask->raycastTarget());
+        StepSeconds(c.seconds - 0.1f);
+        EXPECT_TRUE(Shown(WindowName::Window_WakeUp)) << c.wakeUp;
+        EXPECT_FALSE(Shown(WindowName::Window_Result)) << c.wakeUp;
+        StepSeconds(0.2f);
+        EXPECT_FALSE(Shown(WindowName::Window_WakeUp)) << c.wakeUp;
+        EXPECT_TRUE(Shown(WindowName::Window_Result)) << c.wakeUp;
+        Window<Window_Result>(WindowName::Window_Result)->Btn_Home();
+    }
+}
+
+TEST_F(WindowsTest, FirstTapSkipsThePicturesSecondOpensTheResult) {
+    Boot();
+    StartLevel(MissionName::Mission3);
+    auto* wake = WindowManager::Instance()->OpenWindow<Window_WakeUp>(WindowName::Window_WakeUp);
+    wake->Open(true, true);
+    StepSeconds(0.2f);
+    auto& backend = dynamic_cast<engine::NullAudioBackend&>(engine_.audio().backend());
+    const auto plays = backend.Plays().size();
+    wake->Btn_BgClick();
+    EXPECT_EQ(wake->m_WakeUpImages[2]->color().a, 1);
+    EXPECT_FALSE(Active(wake->m_ZGo.get()));
+    ASSERT_GT(backend.Plays().size(), plays);
+    EXPECT_EQ(backend.Plays().back().clip, "effect_wakeup");
+    StepSeconds(3);
+    EXPECT_TRUE(Shown(WindowName::Window_WakeUp));
+    EXPECT_FALSE(Shown(WindowName::Window_Result));
+    Tap(wake->gameObject());
+    EXPECT_FALSE(Shown(WindowName::Window_WakeUp));
+    EXPECT_TRUE(Shown(WindowName::Window_Result));
+    // The pictures are back to the start for the next win.
+    EXPECT_EQ(wake->m_WakeUpImages[2]->color().a, 0);
+}
+
+TEST_F(WindowsTest, DanceLeadsToTheFailureResultWithoutNewFlags) {
+    Boot();
+    StartLevel(MissionName::Mission3);
+    auto* dance = WindowManager::Instance()->OpenWindow<Window_Dance>(WindowName::Window_Dance);
+    ASSERT_NE(dance, nullptr);
+    EXPECT_FALSE(UIRoot::Instance()->m_InputMask->raycastTarget());
+    StepSeconds(5);
+    EXPECT_FALSE(Shown(WindowName::Window_Result));
+    Tap(dance->gameObject());
+    EXPECT_FALSE(Shown(WindowName::Window_Dance));
+    auto* result = Window<Window_Result>(WindowName::Window_Result);
+    ASSERT_TRUE(Shown(WindowName::Window_Result));
+    EXPECT_TRUE(Active(result->m_FailedGo.get()));
+    EXPECT_FALSE(Active(result->m_SuccessGo.get()));
+    EXPECT_TRUE(Active(result->m_FailedTextTrans.get()));
+    EXPECT_FALSE(engine::StoredSettings::HasKey("Mission4"));
+    EXPECT_TRUE(ads_->clueUp);
+}
+
+TEST_F(WindowsTest, GirlSleepFadesThenFailsAndATapCutsItShort) {
+    Boot();
+    for (bool tap : {false, true}) {
+        StartLevel(MissionName::Mission20);
+        auto* sleep =
+            WindowManager::Instance()->OpenWindow<Window_GirlSleep>(WindowName::Window_GirlSleep);
+        ASSERT_NE(sleep, nullptr);
+        EXPECT_EQ(sleep->m_Bg->color().a, 0);
+        if (tap) {
+            StepSeconds(0.5f);
+            Tap(sleep->m_Bg->gameObject());
+        } else {
+            StepSeconds(1.5f);
+            EXPECT_NEAR(sleep->m_Bg->color().a, 0.5f, 0.05f);
+            EXPECT_FALSE(Shown(WindowName::Window_Result));
+            StepSeconds(0.6f);
+        }
+        EXPECT_FALSE(Shown(WindowName::Window_GirlSleep)) << tap;
+        ASSERT_TRUE(Shown(WindowName::Window_Result)) << tap;
+        EXPECT_TRUE(Active(Window<Window_Result>(WindowName::Window_Result)->m_FailedGo.get()));
+        EXPECT_FALSE(engine::StoredSettings::HasKey("Mission21"));
+        Window<Window_Result>(WindowName::Window_Result)->Btn_Home();
+    }
+}
+
+TEST_F(WindowsTest, SuccessUnlocksTheNextLevelAndOffersItWhenThereIsOne) {
+    struct Case {
+        MissionName level;
+        const char* unlocked;
+        bool next;
+    } cases[] = {{MissionName::Mission1, "Mission2", true},
+                 {MissionName::Mission39, "Mission40", true},
+                 {MissionName::Mission40, nullptr, false}};
+    Boot();
+    for (const Case& c : cases) {
+        StartLevel(c.level);
+        auto* result =
+            WindowManager::Instance()->OpenWindow<Window_Result>(WindowName::Window_Result);
+        result->Open(true);
+        EXPECT_TRUE(Active(result->m_SuccessGo.get()));
+        EXPECT_FALSE(Active(result->m_FailedGo.get()));
+        EXPECT_EQ(Active(result->m_OverImage.get()), c.next) << MemberName(c.level);
+        if (c.unlocked) {
+            EXPECT_EQ(Stored(c.unlocked), 1);
+            auto* start = Window<Window_Start>(WindowName::Window_Start);
+            EXPECT_TRUE(start->m_MissionItems[static_cast<std::size_t>(ValueOf(c.level) + 1)]
+                            ->interactable);
+        }
+        result->Btn_Home();
+    }
+}
+
+TEST_F(WindowsTest, ResultButtonsLeaveTheLevelThatEnded) {
+    Boot();
+    StartLevel(MissionName::Mission7);
+    auto* result = WindowManager::Instance()->OpenWindow<Window_Result>(WindowName::Window_Result);
+    result->Open(true);
+    result->Btn_Restart();
+    Step(2);
+    EXPECT_EQ(MissionManager::Instance()->m_MissionNow->m_MissionName, MissionName::Mission7);
+    EXPECT_FALSE(Shown(WindowName::Window_Result));
+
+    result = WindowManager::Instance()->OpenWindow<Window_Result>(WindowName::Window_Result);
+    result->Open(true);
+    StartLevel(MissionName::Mission8);  // the template must be there for the next level
+    GameManager::Instance()->GoTo(MissionName::Mission7);
+    Step(2);
+    result->Btn_Next();
+    Step(2);
+    EXPECT_EQ(MissionManager::Instance()->m_MissionNow->m_MissionName, MissionName::Mission8);
+
+    // Opened with no level: nothing to unlock, and every way out leads home.
+    GameManager::Instance()->BackToStart();
+    result = WindowManager::Instance()->OpenWindow<Window_Result>(WindowName::Window_Result);
+    result->Open(true);
+    EXPECT_FALSE(Active(result->m_OverImage.get()));
+    result->Btn_Next();
+    EXPECT_TRUE(Shown(WindowName::Window_Start));
+}
+
+// ---- hints ----
+
+TEST_F(WindowsTest, HintButtonTable) {
+    enum class Dialog { None, Rate, AdNotReady };
+    struct Case {
+        const char* name;
+        MissionName level;
+        int apprise;
+        bool ready;
+        ScriptedAds::Reward reward;
+        Dialog dialog;
+        bool hint;
+        const char* event;  // the analytics parameter, if any
+    } cases[] = {
+        {"early level, ad ready", MissionName::Mission4, 0, true, ScriptedAds::Reward::Complete,
+         Dialog::None, true, "看广告"},
+        {"rated, ad ready", MissionName::Mission5, 1, true, ScriptedAds::Reward::Complete,
+         Dialog::None, true, "看广告"},
+        {"not rated", MissionName::Mission5, 0, true, ScriptedAds::Reward::Complete, Dialog::Rate,
+         false, nullptr},
+        {"no ad ready", MissionName::Mission2, 1, false, ScriptedAds::Reward::Complete,
+         Dialog::None, false, nullptr},
+        {"ad fails", MissionName::Mission2, 1, true, ScriptedAds::Reward::Fail, Dialog::AdNotReady,
+         false, "看广告失败"},
+        {"closed without reward", MissionName::Mission2, 1, true, ScriptedAds::Reward::ClosedEarly,
+         Dialog::None, false, nullptr},
+    };
+    Boot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartLevel(c.level);
+        engine::StoredSettings::SetInt("IsApprise", c.apprise);
+        engine::StoredSettings::DeleteKey(MemberName(c.level) + "Tip");
+        ads_->rewardReady = c.ready;
+        ads_->reward = c.reward;
+        K_SDK::TalkingDataGA::eventCache().clear();
+        auto* tip =
+            WindowManager::Instance()->OpenWindow<Window_ShowTip>(WindowName::Window_ShowTip);
+        tip->OnClickHint();
+        Step(3);
+        EXPECT_EQ(Stored(MemberName(c.level) + "Tip") == 1, c.hint);
+        EXPECT_EQ(Active(tip->m_titleBg.get()), c.hint);
+        EXPECT_EQ(tip->m_fullHintBtn->interactable, c.hint);
+        auto* cw = Window<Window_CW>(WindowName::Window_CW);
+        const bool dialog = cw && Active(cw);
+        EXPECT_EQ(dialog, c.dialog != Dialog::None);
+        if (c.dialog == Dialog::AdNotReady) {
+            EXPECT_EQ(cw->m_CWContent->text(), "广告尚未就绪，请稍后再试！");
+            EXPECT_TRUE(Active(cw->m_CWOkGo.get()));
+            EXPECT_FALSE(Active(cw->m_CWYNGo.get()));
+        }
+        if (c.dialog == Dialog::Rate) {
+            EXPECT_TRUE(Active(cw->m_CWYNGo.get()));
+            EXPECT_EQ(ads_->rewardShows, 0);
+            // Agreeing to rate grants the hint at once, without an ad.
+            cw->Btn_CWYes();
+            EXPECT_EQ(Stored("IsApprise"), 1);
+            EXPECT_EQ(Stored(MemberName(c.level) + "Tip"), 1);
+            EXPECT_TRUE(Active(tip->m_titleBg.get()));
+            EXPECT_FALSE(engine::Application::openedURLs().empty());
+        }
+        const auto& events = K_SDK::TalkingDataGA::eventCache();
+        if (c.event) {
+            ASSERT_EQ(events.size(), 1u);
+            EXPECT_EQ(events[0].eventID, "reg");
+            EXPECT_EQ(events[0].parameters.count(c.event), 1u);
+        } else {
+            EXPECT_TRUE(events.empty());
+        }
+        if (cw) cw->Close();
+        tip->Close();
+        ads_->rewardShows = 0;
+    }
+}
+
+TEST_F(WindowsTest, RewardForALevelLeftMeanwhileIsDropped) {
+    Boot();
+    StartLevel(MissionName::Mission2);
+    ads_->rewardReady = true;
+    ads_->reward = ScriptedAds::Reward::Complete;
+    auto* tip = WindowManager::Instance()->OpenWindow<Window_ShowTip>(WindowName::Window_ShowTip);
+    tip->OnClickHint();  // the result arrives in the ad facade's next step
+    GameManager::Instance()->BackToStart();
+    StartLevel(MissionName::Mission3);
+    Step(3);
+    EXPECT_FALSE(engine::StoredSettings::HasKey("Mission2Tip"));
+    EXPECT_FALSE(engine::StoredSettings::HasKey("Mission3Tip"));
+}
+
+TEST_F(WindowsTest, EarnedAnswerOpensWithoutAdAndClosingBringsBackTheCentreSquare) {
+    Boot({{"Mission6Tip", 1}, {"IsApprise", 1}});
+    StartLevel(MissionName::Mission6);
+    auto* result = WindowManager::Instance()->OpenWindow<Window_Result>(WindowName::Window_Result);
+    result->Open(false);
+    ASSERT_TRUE(ads_->clueUp);
+    result->Btn_GetHint();
+    EXPECT_FALSE(ads_->clueUp);
+    auto* tip = Window<Window_ShowTip>(WindowName::Window_ShowTip);
+    ASSERT_TRUE(Shown(WindowName::Window_ShowTip));
+    EXPECT_TRUE(Active(tip->m_titleBg.get()));
+    EXPECT_TRUE(tip->m_fullHintBtn->interactable);
+
+    // The answer for a rewarded video, then again without one.
+    ads_->rewardReady = true;
+    tip->OnClickFullHint();
+    Step(3);
+    EXPECT_EQ(Stored("Mission6TipFull"), 1);
+    EXPECT_EQ(ads_->rewardShows, 1);
+    ASSERT_TRUE(Shown(WindowName::Window_Tips));
+    EXPECT_FALSE(Shown(WindowName::Window_ShowTip));
+    EXPECT_FALSE(ads_->clueUp);
+    WindowManager::Instance()->CloseWindow(WindowName::Window_Tips);
+    EXPECT_TRUE(ads_->clueUp);
+
+    result->Btn_GetHint();
+    ads_->rewardReady = false;
+    tip->OnClickFullHint();
+    EXPECT_TRUE(Shown(WindowName::Window_Tips));
+    EXPECT_EQ(ads_->rewardShows, 1);
+    EXPECT_TRUE(Active(tip->m_haveFullHintText.get()));
+
+    // Closing the hint window itself over the result also gives the square back.
+    WindowManager::Instance()->CloseWindow(WindowName::Window_Tips);
+    result->Btn_GetHint();
+    EXPECT_FALSE(ads_->clueUp);
+    tip->Btn_CloseWindow();
+    EXPECT_TRUE(ads_->clueUp);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -164,6 +165,40 @@ INSTANTIATE_TEST_SUITE_P(
                           1,
                           60}),
     [](const ::testing::TestParamInfo<GoodCase>& p) { return std::string(p.param.name); });
+
+// The picks over a loaded configuration follow its weights.
+TEST_F(AdConfigTest, PicksFollowTheConfiguredWeights) {
+    ASSERT_TRUE(AdRandomCtr::InitRandomConfig(std::string(
+        R"({"other": {"key": ["A_Admob", "A_FaceBook", "A_MTGAD"], "value": [6, 3, 1]}})")));
+    AdRandomCtr::SeedGenerator(99);
+    constexpr int kDraws = 20000;
+    std::map<std::string, int> hits;
+    for (int i = 0; i < kDraws; ++i)
+        ++hits[AdRandomCtr::GetItemRandom3(AdRandomCtr::other())->name];
+    EXPECT_NEAR(static_cast<double>(hits["A_Admob"]) / kDraws, 0.6, 0.015);
+    EXPECT_NEAR(static_cast<double>(hits["A_FaceBook"]) / kDraws, 0.3, 0.015);
+    EXPECT_NEAR(static_cast<double>(hits["A_MTGAD"]) / kDraws, 0.1, 0.015);
+}
+
+TEST_F(AdConfigTest, OtherPicksOverTheEntries) {
+    std::vector<ItemRandomObject> list(4);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        list[i].item = static_cast<int>(i);
+        list[i].name = "entry" + std::to_string(i);
+        list[i].Weight = static_cast<int>(i) * 100;
+    }
+    for (int count : {0, -1, 4, 9})
+        EXPECT_EQ(AdRandomCtr::GetRandomList(list, count).size(), 4u);
+    const auto two = AdRandomCtr::GetRandomList(list, 2);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_NE(two[0].item, two[1].item);
+
+    engine::LogCapture log;
+    auto got = AdRandomCtr::GetRandomItem2(list);
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(log.Contains("恭喜获得一个" + got->name));
+    EXPECT_FALSE(AdRandomCtr::GetRandomItem2(std::vector<ItemRandomObject>{}));
+}
 
 struct BadCase {
     const char* name;

@@ -1,5 +1,7 @@
 #include "ads/AdSelection.h"
 
+#include <algorithm>
+
 #include "ads/AdCtr.h"
 #include "core/EventCenter.h"
 #include "core/RunLocal.h"

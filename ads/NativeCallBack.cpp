@@ -3,6 +3,7 @@
 #include <any>
 #include <mutex>
 
+#include "analytics/TalkingDataGA.h"
 #include "core/EventCenter.h"
 #include "core/Loom.h"
 #include "core/RunLocal.h"
@@ -155,5 +156,8 @@ void NativeCallBack::OnMetaInstallReferrer(const std::string& referrer) {
 
 void NativeCallBack::onTalkingDataIntSuc(const std::string& /*str*/) {
     K_SDK::Log::i("=== [NativeCallBack] onTalkingDataIntSuc");
-    if (const auto& done = Receivers::Get().talkingDataInitSuc) done();
+    if (const auto& done = Receivers::Get().talkingDataInitSuc)
+        done();
+    else
+        K_SDK::TalkingDataGA::onInitSuc();
 }

@@ -18,7 +18,8 @@ class NativeCallBack : public engine::Component {
     static constexpr const char* kThirdUidKey = "ThirdUID";
 
     // The readers of the messages that belong to analytics; each is filled in by its
-    // subsystem at start-up, and an empty one drops the message.
+    // subsystem at start-up. An empty referrer reader drops the referrer; without the start
+    // reader the analytics SDK wrapper is told directly.
     struct Receivers {
         std::function<void(const std::string& referrer)> googlePlayInstallReferrer;
         std::function<void(const std::string& referrer)> metaInstallReferrer;

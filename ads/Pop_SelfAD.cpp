@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "ads/Pop_SelfADCache.h"
+#include "analytics/TalkingDataGA.h"
 #include "core/DelayCallAction.h"
 #include "core/EventCenter.h"
 #include "facade/Authentication_Flow.h"
@@ -14,6 +15,17 @@
 #include "platform/engine/template.h"
 
 namespace {
+
+void OnEvent(const std::string& eventId, const std::map<std::string, std::string>& parameters) {
+    if (const auto& onEvent = Pop_SelfAD::Services::Get().onEvent) {
+        onEvent(eventId, parameters);
+        return;
+    }
+    K_SDK::AnalyticsParameters values;
+    for (const auto& [name, value] : parameters)
+        values.emplace(name, value);
+    K_SDK::TalkingDataGA::OnEvent(eventId, values);
+}
 
 // "https://host/a/promo_7.png?v=2" gives "promo_7".
 std::string PictureKey(std::string_view url) {
@@ -107,7 +119,7 @@ void Pop_SelfAD::SetData(const std::string& AppName, const std::string& ImageUrl
     if (m_AppName) m_AppName->set_text(AppName);
     m_DownUrl = DownUrl;
     m_AdImageUrl = ImageUrl;
-    if (const auto& onEvent = Services::Get().onEvent) onEvent("onSelfAdShow", {{"参数", "1"}});
+    OnEvent("onSelfAdShow", {{"参数", "1"}});
     Korvane::Core::EventCenter::SendEvent("onSelfAdShow");
 }
 
@@ -149,7 +161,7 @@ void Pop_SelfAD::Btn_DownApp() {
     }
     engine::Application::OpenURL(m_DownUrl);
     const std::string key = PictureKey(m_AdImageUrl);
-    if (const auto& onEvent = Services::Get().onEvent) onEvent("onSelfAdClick", {{key, "1"}});
+    OnEvent("onSelfAdClick", {{key, "1"}});
     Korvane::Core::EventCenter::SendEvent("onSelfAdClick", key);
 }
 

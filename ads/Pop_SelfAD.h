@@ -19,7 +19,8 @@ class Pop_SelfAD : public engine::Component {
     static constexpr float kOpenDelay = 4.0f;
 
     // What the popup asks of the services beside it; each is filled in by its subsystem at
-    // start-up. Empty: the real-name step counts as done, and analytics events go nowhere.
+    // start-up. Empty: the real-name step counts as done, and analytics events go to the
+    // analytics SDK wrapper.
     struct Services {
         std::function<bool()> isAuth;
         std::function<void(const std::string& eventId,

@@ -57,7 +57,7 @@ void MaxSdkAdapter::Init() {
     }
     const std::thread::id mainThread = std::this_thread::get_id();
     initSubscription_ = sdk_->OnSdkInitialized.Subscribe(
-        [this, mainThread](const vendor::MediationSdkConfiguration& configuration) {
+        [mainThread](const vendor::MediationSdkConfiguration& configuration) {
             std::weak_ptr<MaxSdkAdapter> self = Adapter();
             auto run = [self, configuration] {
                 if (auto adapter = self.lock()) adapter->OnInitCallBack(configuration);

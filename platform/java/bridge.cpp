@@ -8,6 +8,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/scene_object.h"
+#include "platform/java/sim_ads.h"
 #include "platform/java/sim_classes.h"
 
 namespace java {
@@ -120,6 +121,8 @@ Runtime::Runtime() {
 
 void Runtime::RegisterDefaults() {
     for (auto& cls : MakeDefaultClasses())
+        classes_[cls->name()] = std::move(cls);
+    for (auto& cls : MakeAdClasses())
         classes_[cls->name()] = std::move(cls);
 }
 

@@ -8,12 +8,13 @@
 #include "shell_fixture.h"
 
 namespace shell_test {
-namespace {
 
 struct Answer {
     int value = 7;
 };
 KORVANE_JSON_RECORD(Answer, value)
+
+namespace {
 
 TEST_F(ShellTest, AdFacadeWithoutPlugInOffersNothing) {
     Boot();

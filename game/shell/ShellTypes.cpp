@@ -8,6 +8,7 @@
 #include "game/shell/HintWindows.h"
 #include "game/shell/HttpRequestManager.h"
 #include "game/shell/MissionManager.h"
+#include "game/shell/ScreenAdaptCtrl.h"
 #include "game/shell/SoundManager.h"
 #include "game/shell/UIRoot.h"
 #include "game/shell/WindowManager.h"
@@ -28,6 +29,7 @@ void RegisterShellTypes() {
     r.Register<BagPopBase>();
     r.Register<PanelBase>();
     r.Register<SoundManager>();
+    r.Register<ScreenAdaptCtrl>();
     r.Register<HttpRequestManager>();
     r.Register<OppoAudioSource>();
     r.Register<K_SDK::AdManager>();

@@ -182,10 +182,10 @@ TEST_P(SoundTest, StoredSwitchDecidesMusicAndEffects) {
 INSTANTIATE_TEST_SUITE_P(Shell, SoundTest,
                          ::testing::Values(SoundCase{-1, true}, SoundCase{1, true},
                                            SoundCase{0, false}),
-                         [](const ::testing::TestParamInfo<SoundCase>& info) {
-                             return info.param.stored < 0
+                         [](const ::testing::TestParamInfo<SoundCase>& p) {
+                             return p.param.stored < 0
                                         ? std::string("Unset")
-                                        : "Stored" + std::to_string(info.param.stored);
+                                        : "Stored" + std::to_string(p.param.stored);
                          });
 
 }  // namespace

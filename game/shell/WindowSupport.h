@@ -23,6 +23,9 @@ bool OpenStoreLink(const std::string& url);
 // The open level, or none.
 MissionBase* CurrentMission();
 std::optional<MissionName> CurrentMissionName();
+// The level whose ending the end windows show: the one whose ending began last, else the open
+// one. It may be gone already.
+std::optional<MissionName> EndingMissionName();
 
 // The UI root's switch that keeps the windows from asking for ads.
 bool IsRemoveAllAd();

@@ -225,7 +225,7 @@ TEST(WindowTemplates, BindWithoutComplaint) {
         WindowName name;
         Depth depth;
     } cases[] = {
-        {WindowName::Window_Start, Depth::Down},    {WindowName::Window_Common, Depth::Mid},
+        {WindowName::Window_Start, Depth::Down},    {WindowName::Window_Common, Depth::Down},
         {WindowName::Window_Result, Depth::Top},    {WindowName::Window_Tips, Depth::Top},
         {WindowName::Window_CW, Depth::Top},        {WindowName::Window_AdRemove, Depth::Top},
         {WindowName::Window_Pause, Depth::Top},     {WindowName::Window_WakeUp, Depth::Top},

@@ -10,7 +10,6 @@
 #include "platform/engine/scene_object.h"
 
 class MissionBase;
-class Window_Result;
 
 namespace shell_ui {
 

@@ -90,7 +90,7 @@ void Window_WakeUp::Init(WindowName Name) {
 }
 
 void Window_WakeUp::Open(bool isWakeUp, bool success) {
-    m_Mission = shell_ui::CurrentMissionName();
+    m_Mission = shell_ui::EndingMissionName();
     m_HoldEnd = false;
     m_IsSuccess = success;
     (isWakeUp ? m_WakeUpTweener : m_SleepTweener)->Restart();
@@ -164,7 +164,7 @@ void Window_Result::Init(WindowName Name) {
 }
 
 void Window_Result::Open(bool isSuccess) {
-    OpenFor(isSuccess, shell_ui::CurrentMissionName());
+    OpenFor(isSuccess, shell_ui::EndingMissionName());
 }
 
 void Window_Result::OpenFor(bool isSuccess, std::optional<MissionName> mission) {
@@ -267,7 +267,7 @@ void Window_Dance::Describe(engine::ClassBuilder<Window_Dance>& c) {
 
 void Window_Dance::Open() {
     WindowBase::Open();
-    m_Mission = shell_ui::CurrentMissionName();
+    m_Mission = shell_ui::EndingMissionName();
     shell_ui::ReleaseInputMask();
     shell_ui::HideBannerAd();
 }
@@ -283,7 +283,7 @@ void Window_Cry::Describe(engine::ClassBuilder<Window_Cry>& c) {
 
 void Window_Cry::Open() {
     WindowBase::Open();
-    m_Mission = shell_ui::CurrentMissionName();
+    m_Mission = shell_ui::EndingMissionName();
     shell_ui::ReleaseInputMask();
     shell_ui::HideBannerAd();
 }
@@ -312,7 +312,7 @@ void Window_GirlSleep::Init(WindowName Name) {
 
 void Window_GirlSleep::Open() {
     WindowBase::Open();
-    m_Mission = shell_ui::CurrentMissionName();
+    m_Mission = shell_ui::EndingMissionName();
     m_FadeTweener->Restart();
     shell_ui::ReleaseInputMask();
     shell_ui::HideBannerAd();

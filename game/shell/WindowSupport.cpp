@@ -39,6 +39,11 @@ std::optional<MissionName> CurrentMissionName() {
     return std::nullopt;
 }
 
+std::optional<MissionName> EndingMissionName() {
+    if (std::optional<MissionName> ended = MissionBase::EndedMission()) return ended;
+    return CurrentMissionName();
+}
+
 bool IsRemoveAllAd() {
     UIRoot* root = UIRoot::Instance();
     return root && root->m_isRemoveAllAd;

@@ -10,7 +10,6 @@
 #include "platform/engine/scene_object.h"
 
 class MissionBase;
-class Window_Result;
 
 namespace shell_ui {
 
@@ -23,6 +22,9 @@ bool OpenStoreLink(const std::string& url);
 // The open level, or none.
 MissionBase* CurrentMission();
 std::optional<MissionName> CurrentMissionName();
+// The level whose ending the end windows show: the one whose ending began last, else the open
+// one. It may be gone already.
+std::optional<MissionName> EndingMissionName();
 
 // The UI root's switch that keeps the windows from asking for ads.
 bool IsRemoveAllAd();

@@ -11,8 +11,6 @@
 #include "platform/engine/ui/event_system.h"
 #include "platform/engine/ui/graphic.h"
 
-class MissionBase;
-
 // A level that adds its own button to the level window's menu (the swap of level 15, the
 // spring of level 37) implements this beside MissionBase.
 class ILevelMenuButton {

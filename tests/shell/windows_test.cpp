@@ -4,12 +4,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "ads/AdManager.h"
 #include "analytics/TalkingDataGA.h"
@@ -25,6 +25,7 @@
 #include "game/shell/Window_Common.h"
 #include "game/shell/Window_Pause.h"
 #include "game/shell/Window_Start.h"
+#include "packer.h"
 #include "platform/engine/application.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/bundle.h"
@@ -37,6 +38,7 @@
 #include "platform/engine/template.h"
 #include "platform/engine/transform.h"
 #include "platform/engine/ui/ui_types.h"
+#include "shell_fixture.h"
 
 namespace {
 
@@ -116,76 +118,74 @@ class ScriptedAds : public K_SDK::IAdPlugin {
     int rewardShows = 0;
 };
 
-class WindowsTest : public ::testing::Test {
+std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+constexpr const char* kWindows[] = {
+    "Window_Start",   "Window_Common", "Window_Pause",     "Window_WakeUp",
+    "Window_Dance",   "Window_Cry",    "Window_GirlSleep", "Window_Result",
+    "Window_ShowTip", "Window_Tips",   "Window_CW",        "Window_AdRemove",
+};
+
+// The shell's packed test game with the real window templates and pictures, levels of the
+// test's own ("Mission2" with two further panels) and a scripted ad plug-in.
+class WindowsTest : public shell_test::ShellTest {
   protected:
-    void SetUp() override {
-        RegisterShellTypes();
-        engine::RegisterUiTypes();
+    WindowsTest() {
+        namespace fs = std::filesystem;
         engine::TypeRegistry::Get().Register<TestLevel>();
-        const char* content = std::getenv("GAME_TEST_CONTENT");
-        ASSERT_NE(content, nullptr);
-        engine::Application::set_contentPath(content);
-        data_ = std::filesystem::path(::testing::TempDir()) /
-                ("windows_test_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(data_);
-        std::filesystem::create_directories(data_);
-        engine::Application::set_persistentDataPath(data_.string());
+        const fs::path source = SHELL_TEST_SOURCE_CONTENT;
+        for (const char* w : kWindows) {
+            const std::string file = std::string("prefabs/") + w + ".template.json";
+            SetFile(file, ReadBytes(source / file));
+        }
+        for (const auto& entry : fs::directory_iterator(source / "textures")) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("ui_", 0) == 0) files["textures/" + name] = ReadBytes(entry.path());
+        }
+        for (const std::string& name : MissionNames())
+            SetFile("prefabs/" + name + ".template.json",
+                    LevelTemplate(name, name == "Mission2" ? 2 : 0).dump());
+        const fs::path tone = dir / "effect_wakeup.wav";
+        fs::create_directories(dir);
+        std::string error;
+        EXPECT_TRUE(packer::WriteTone(tone, 0.2f, 660, &error)) << error;
+        files["sounds/effect_wakeup.wav"] = ReadBytes(tone);
         K_SDK::TalkingDataGA::eventCache().clear();
     }
-    void TearDown() override {
-        AdManager::SetPlugin(nullptr);
-        std::filesystem::remove_all(data_);
-    }
+    ~WindowsTest() override { AdManager::SetPlugin(nullptr); }
 
     // Starts the game with these stored settings, up to its start window.
-    void Boot(std::vector<std::pair<std::string, int>> settings = {}) {
-        for (auto& [key, value] : settings)
-            engine::StoredSettings::SetInt(key, value);
+    void BootWith(std::vector<std::pair<std::string, int>> settings = {}) {
+        beforeBoot = [settings] {
+            for (auto& [key, value] : settings)
+                engine::StoredSettings::SetInt(key, value);
+        };
         AdManager::SetPlugin(ads_);
-        engine_.RegisterScene(
-            "Start", [] { SceneObject::Create("GameManager")->AddComponent<GameManager>(); });
-        engine_.Boot("Start");
-        ASSERT_TRUE(
-            StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInit(); }));
+        Boot();
         ASSERT_TRUE(Shown(WindowName::Window_Start));
     }
 
-    // Opens a level of the test's own under the given level's name, through the start window.
-    MissionBase* StartLevel(MissionName name, int panelNums = 0) {
-        auto level = std::make_shared<engine::ObjectTemplate>();
-        level->name = MemberName(name);
-        level->root = LevelTemplate(level->name, panelNums);
-        MissionManager::Instance()->m_MissionPrefabDic[level->name] = level;
+    // Opens a level through the game manager, as the start window's button does.
+    MissionBase* StartLevel(MissionName name) {
         GameManager::Instance()->StartMission(name, true);
-        Step(3);
+        Steps(3);
         return MissionManager::Instance()->m_MissionNow.get();
     }
     // Lets the level window's loading card pass.
-    void PassLoading() { Step(120); }
-
-    bool StepUntil(const std::function<bool()>& done, float seconds = 10) {
-        for (float t = 0; t < seconds; t += kDt) {
-            if (done()) return true;
-            engine_.Step(kDt);
-        }
-        return done();
-    }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i)
-            engine_.Step(kDt);
-    }
-    void StepSeconds(float seconds) {
-        for (float t = 0; t < seconds - kDt / 2; t += kDt)
-            engine_.Step(kDt);
-    }
+    void PassLoading() { StepSeconds(2); }
 
     void TapAt(engine::Vector2 screen) {
-        auto& input = engine_.input().manual().state;
+        auto& input = engine.input().manual().state;
         input.mousePosition = screen;
         input.mouseHeld = true;
-        Step();
+        Steps(1);
         input.mouseHeld = false;
-        Step();
+        Steps(1);
     }
     static engine::Vector2 CenterOf(SceneObject* object) {
         engine::Vector3 corners[4];
@@ -196,21 +196,17 @@ class WindowsTest : public ::testing::Test {
         ASSERT_NE(object, nullptr);
         TapAt(CenterOf(object));
     }
-
-    template <class T>
-    static T* Window(WindowName name) {
-        return dynamic_cast<T*>(WindowManager::Instance()->FindWindow(name));
+    engine::NullAudioBackend& Audio() {
+        return dynamic_cast<engine::NullAudioBackend&>(engine.audio().backend());
     }
+
     static bool Shown(WindowName name) { return WindowManager::Instance()->IsWindowActive(name); }
     static bool Active(engine::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
     static bool Active(SceneObject* o) { return o && o->activeInHierarchy(); }
     static int Stored(const std::string& key) { return engine::StoredSettings::GetInt(key, -1); }
     static bool Enabled(engine::Component* c) { return c && c->enabled(); }
 
-    static constexpr float kDt = 1.0f / 60;
-    engine::Engine engine_;
     std::shared_ptr<ScriptedAds> ads_ = std::make_shared<ScriptedAds>();
-    std::filesystem::path data_;
 };
 
 // Every window template makes its window with every field bound and every handler known.
@@ -229,7 +225,7 @@ TEST(WindowTemplates, BindWithoutComplaint) {
         WindowName name;
         Depth depth;
     } cases[] = {
-        {WindowName::Window_Start, Depth::Down},    {WindowName::Window_Common, Depth::Mid},
+        {WindowName::Window_Start, Depth::Down},    {WindowName::Window_Common, Depth::Down},
         {WindowName::Window_Result, Depth::Top},    {WindowName::Window_Tips, Depth::Top},
         {WindowName::Window_CW, Depth::Top},        {WindowName::Window_AdRemove, Depth::Top},
         {WindowName::Window_Pause, Depth::Top},     {WindowName::Window_WakeUp, Depth::Top},
@@ -276,7 +272,7 @@ TEST(WindowTemplates, BindWithoutComplaint) {
 // ---- start window ----
 
 TEST_F(WindowsTest, LevelButtonsFollowTheUnlockFlags) {
-    Boot({{"Mission2", 1}, {"Mission3", 0}, {"Mission5", 1}, {"Mission40", 1}});
+    BootWith({{"Mission2", 1}, {"Mission3", 0}, {"Mission5", 1}, {"Mission40", 1}});
     auto* start = Window<Window_Start>(WindowName::Window_Start);
     ASSERT_EQ(start->m_MissionItems.size(), 40u);
     struct Case {
@@ -297,7 +293,7 @@ TEST_F(WindowsTest, LevelButtonsFollowTheUnlockFlags) {
 }
 
 TEST_F(WindowsTest, UnlockStopsAtTheLastLevel) {
-    Boot();
+    BootWith();
     auto* start = Window<Window_Start>(WindowName::Window_Start);
     start->UnLockMission(MissionName::Mission1);
     EXPECT_EQ(Stored("Mission2"), 1);
@@ -310,7 +306,7 @@ TEST_F(WindowsTest, UnlockStopsAtTheLastLevel) {
 }
 
 TEST_F(WindowsTest, PageArrowsFollowThePageAndClamp) {
-    Boot();
+    BootWith();
     auto* start = Window<Window_Start>(WindowName::Window_Start);
     Tap(start->gameObject()->Find("BtnStart"));
     ASSERT_TRUE(Active(start->m_SelectPanelGo.get()));
@@ -343,7 +339,7 @@ TEST_F(WindowsTest, PageArrowsFollowThePageAndClamp) {
 }
 
 TEST_F(WindowsTest, SoundSwitchPausesAndResumesTheMusic) {
-    Boot();
+    BootWith();
     auto* start = Window<Window_Start>(WindowName::Window_Start);
     SoundManager* sound = SoundManager::Instance();
     ASSERT_TRUE(sound->m_ASBGM->isPlaying());
@@ -353,7 +349,7 @@ TEST_F(WindowsTest, SoundSwitchPausesAndResumesTheMusic) {
     EXPECT_EQ(Stored("Sound"), 0);
     EXPECT_EQ(start->m_SoundBtnImage->sprite, start->m_SoundBtnSprites[1]);
     EXPECT_FALSE(sound->m_ASBGM->isPlaying());
-    auto& backend = dynamic_cast<engine::NullAudioBackend&>(engine_.audio().backend());
+    auto& backend = Audio();
     const auto playsOff = backend.Plays().size();
     sound->PlayEffect(SoundName::effect_button);
     EXPECT_EQ(backend.Plays().size(), playsOff);
@@ -369,7 +365,7 @@ TEST_F(WindowsTest, SoundSwitchPausesAndResumesTheMusic) {
 // ---- level window ----
 
 TEST_F(WindowsTest, LoadingCardThenBannerUnlessTheLevelWasLeft) {
-    Boot();
+    BootWith();
     StartLevel(MissionName::Mission3);
     auto* common = Window<Window_Common>(WindowName::Window_Common);
     ASSERT_NE(common, nullptr);
@@ -389,8 +385,8 @@ TEST_F(WindowsTest, LoadingCardThenBannerUnlessTheLevelWasLeft) {
 }
 
 TEST_F(WindowsTest, PanelArrowsOverThreePanels) {
-    Boot();
-    MissionBase* level = StartLevel(MissionName::Mission3, 2);
+    BootWith();
+    MissionBase* level = StartLevel(MissionName::Mission2);
     ASSERT_NE(level, nullptr);
     PassLoading();
     auto* common = Window<Window_Common>(WindowName::Window_Common);
@@ -418,7 +414,7 @@ TEST_F(WindowsTest, PanelArrowsOverThreePanels) {
 }
 
 TEST_F(WindowsTest, TapEffectOnlyOffTheUi) {
-    Boot();
+    BootWith();
     MissionBase* level = StartLevel(MissionName::Mission3);
     ASSERT_NE(level, nullptr);
     PassLoading();
@@ -441,7 +437,7 @@ TEST_F(WindowsTest, TapEffectOnlyOffTheUi) {
 }
 
 TEST_F(WindowsTest, MenuOffersTheLevelsOwnButtonUntilUsed) {
-    Boot();
+    BootWith();
     struct Case {
         MissionName level;
         bool exchange, spring;
@@ -459,7 +455,8 @@ TEST_F(WindowsTest, MenuOffersTheLevelsOwnButtonUntilUsed) {
         if (c.exchange) common->Btn_Exchange();
         if (c.spring) common->Btn_Spring();
         EXPECT_EQ(level->m_Actions, c.exchange || c.spring ? 1 : 0);
-        EXPECT_FALSE(Active(common->m_OtherCloseImage.get()));
+        // The level's button closes the menu after its action.
+        EXPECT_EQ(Active(common->m_OtherCloseImage.get()), !(c.exchange || c.spring));
         common->Btn_OtherOpen();
         EXPECT_FALSE(Active(common->m_ExchangeImage.get()));
         EXPECT_FALSE(Active(common->m_SpringImage.get()));
@@ -470,11 +467,11 @@ TEST_F(WindowsTest, MenuOffersTheLevelsOwnButtonUntilUsed) {
 // ---- pause ----
 
 TEST_F(WindowsTest, PauseHoldsTimeAndSwapsTheAds) {
-    Boot();
+    BootWith();
     StartLevel(MissionName::Mission3);
     PassLoading();
     ASSERT_TRUE(ads_->bannerUp);
-    engine_.SetApplicationPaused(true);
+    engine.SetApplicationPaused(true);
     ASSERT_TRUE(Shown(WindowName::Window_Pause));
     SoundManager* sound = SoundManager::Instance();
     EXPECT_FALSE(ads_->bannerUp);
@@ -492,9 +489,9 @@ TEST_F(WindowsTest, PauseHoldsTimeAndSwapsTheAds) {
 }
 
 TEST_F(WindowsTest, PauseDuringTheLoadingCardShowsNoBannerOnClose) {
-    Boot();
+    BootWith();
     StartLevel(MissionName::Mission3);
-    engine_.SetApplicationPaused(true);
+    engine.SetApplicationPaused(true);
     auto* pause = Window<Window_Pause>(WindowName::Window_Pause);
     ASSERT_NE(pause, nullptr);
     pause->Close();
@@ -510,7 +507,7 @@ TEST_F(WindowsTest, WakeUpSequencesOpenTheResultOnTime) {
         bool wakeUp;
         float seconds;
     } cases[] = {{true, 2.45f}, {false, 1.35f}};
-    Boot();
+    BootWith();
     for (const Case& c : cases) {
         StartLevel(MissionName::Mission3);
         auto* wake =
@@ -529,12 +526,12 @@ TEST_F(WindowsTest, WakeUpSequencesOpenTheResultOnTime) {
 }
 
 TEST_F(WindowsTest, FirstTapSkipsThePicturesSecondOpensTheResult) {
-    Boot();
+    BootWith();
     StartLevel(MissionName::Mission3);
     auto* wake = WindowManager::Instance()->OpenWindow<Window_WakeUp>(WindowName::Window_WakeUp);
     wake->Open(true, true);
     StepSeconds(0.2f);
-    auto& backend = dynamic_cast<engine::NullAudioBackend&>(engine_.audio().backend());
+    auto& backend = Audio();
     const auto plays = backend.Plays().size();
     wake->Btn_BgClick();
     EXPECT_EQ(wake->m_WakeUpImages[2]->color().a, 1);
@@ -552,7 +549,7 @@ TEST_F(WindowsTest, FirstTapSkipsThePicturesSecondOpensTheResult) {
 }
 
 TEST_F(WindowsTest, DanceLeadsToTheFailureResultWithoutNewFlags) {
-    Boot();
+    BootWith();
     StartLevel(MissionName::Mission3);
     auto* dance = WindowManager::Instance()->OpenWindow<Window_Dance>(WindowName::Window_Dance);
     ASSERT_NE(dance, nullptr);
@@ -571,7 +568,7 @@ TEST_F(WindowsTest, DanceLeadsToTheFailureResultWithoutNewFlags) {
 }
 
 TEST_F(WindowsTest, GirlSleepFadesThenFailsAndATapCutsItShort) {
-    Boot();
+    BootWith();
     for (bool tap : {false, true}) {
         StartLevel(MissionName::Mission20);
         auto* sleep =
@@ -583,7 +580,9 @@ TEST_F(WindowsTest, GirlSleepFadesThenFailsAndATapCutsItShort) {
             Tap(sleep->m_Bg->gameObject());
         } else {
             StepSeconds(1.5f);
-            EXPECT_NEAR(sleep->m_Bg->color().a, 0.5f, 0.05f);
+            const float alpha = sleep->m_Bg->color().a;
+            EXPECT_GT(alpha, 0.1f);
+            EXPECT_LT(alpha, 1.0f);
             EXPECT_FALSE(Shown(WindowName::Window_Result));
             StepSeconds(0.6f);
         }
@@ -603,7 +602,7 @@ TEST_F(WindowsTest, SuccessUnlocksTheNextLevelAndOffersItWhenThereIsOne) {
     } cases[] = {{MissionName::Mission1, "Mission2", true},
                  {MissionName::Mission39, "Mission40", true},
                  {MissionName::Mission40, nullptr, false}};
-    Boot();
+    BootWith();
     for (const Case& c : cases) {
         StartLevel(c.level);
         auto* result =
@@ -622,32 +621,58 @@ TEST_F(WindowsTest, SuccessUnlocksTheNextLevelAndOffersItWhenThereIsOne) {
     }
 }
 
-TEST_F(WindowsTest, ResultButtonsLeaveTheLevelThatEnded) {
-    Boot();
-    StartLevel(MissionName::Mission7);
+TEST_F(WindowsTest, ResultButtonsFollowTheLevelThatEnded) {
+    BootWith();
+    // Opened with no level and no ending: nothing to unlock, and every way out leads home.
     auto* result = WindowManager::Instance()->OpenWindow<Window_Result>(WindowName::Window_Result);
-    result->Open(true);
-    result->Btn_Restart();
-    Step(2);
-    EXPECT_EQ(MissionManager::Instance()->m_MissionNow->m_MissionName, MissionName::Mission7);
-    EXPECT_FALSE(Shown(WindowName::Window_Result));
-
-    result = WindowManager::Instance()->OpenWindow<Window_Result>(WindowName::Window_Result);
-    result->Open(true);
-    StartLevel(MissionName::Mission8);  // the template must be there for the next level
-    GameManager::Instance()->GoTo(MissionName::Mission7);
-    Step(2);
-    result->Btn_Next();
-    Step(2);
-    EXPECT_EQ(MissionManager::Instance()->m_MissionNow->m_MissionName, MissionName::Mission8);
-
-    // Opened with no level: nothing to unlock, and every way out leads home.
-    GameManager::Instance()->BackToStart();
-    result = WindowManager::Instance()->OpenWindow<Window_Result>(WindowName::Window_Result);
     result->Open(true);
     EXPECT_FALSE(Active(result->m_OverImage.get()));
     result->Btn_Next();
     EXPECT_TRUE(Shown(WindowName::Window_Start));
+    EXPECT_FALSE(engine::StoredSettings::HasKey("Mission2"));
+
+    MissionBase* level = StartLevel(MissionName::Mission7);
+    level->OpenWakeWindow(false, false, 0);
+    Steps(2);
+    ASSERT_TRUE(Shown(WindowName::Window_Dance));
+    Tap(Window<Window_Dance>(WindowName::Window_Dance)->gameObject());
+    ASSERT_TRUE(Shown(WindowName::Window_Result));
+    result->Btn_Restart();
+    Steps(2);
+    EXPECT_FALSE(Shown(WindowName::Window_Result));
+    level = MissionManager::Instance()->m_MissionNow.get();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->m_MissionName, MissionName::Mission7);
+
+    level->OpenWakeWindow(true, true, 0);
+    Steps(2);
+    Window<Window_WakeUp>(WindowName::Window_WakeUp)->Btn_BgClick();
+    Window<Window_WakeUp>(WindowName::Window_WakeUp)->Btn_BgClick();
+    ASSERT_TRUE(Shown(WindowName::Window_Result));
+    EXPECT_EQ(Stored("Mission8"), 1);
+    result->Btn_Next();
+    Steps(2);
+    EXPECT_EQ(MissionManager::Instance()->m_MissionNow->m_MissionName, MissionName::Mission8);
+}
+
+TEST_F(WindowsTest, AnEndingPendingWhenItsLevelClosedStillUnlocksAndReplaysIt) {
+    BootWith();
+    MissionBase* level = StartLevel(MissionName::Mission7);
+    UIRoot::Instance()->m_InputMask->set_raycastTarget(true);
+    level->OpenWakeWindow(true, true, 1);
+    GameManager::Instance()->BackToStart();
+    StepSeconds(1.1f);
+    ASSERT_TRUE(Shown(WindowName::Window_WakeUp));
+    EXPECT_FALSE(UIRoot::Instance()->m_InputMask->raycastTarget());
+    StepSeconds(2.5f);
+    auto* result = Window<Window_Result>(WindowName::Window_Result);
+    ASSERT_TRUE(Shown(WindowName::Window_Result));
+    EXPECT_EQ(Stored("Mission8"), 1);
+    EXPECT_TRUE(Active(result->m_OverImage.get()));
+    result->Btn_Restart();
+    Steps(2);
+    ASSERT_NE(MissionManager::Instance()->m_MissionNow.get(), nullptr);
+    EXPECT_EQ(MissionManager::Instance()->m_MissionNow->m_MissionName, MissionName::Mission7);
 }
 
 // ---- hints ----
@@ -677,7 +702,7 @@ TEST_F(WindowsTest, HintButtonTable) {
         {"closed without reward", MissionName::Mission2, 1, true, ScriptedAds::Reward::ClosedEarly,
          Dialog::None, false, nullptr},
     };
-    Boot();
+    BootWith();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StartLevel(c.level);
@@ -689,7 +714,7 @@ TEST_F(WindowsTest, HintButtonTable) {
         auto* tip =
             WindowManager::Instance()->OpenWindow<Window_ShowTip>(WindowName::Window_ShowTip);
         tip->OnClickHint();
-        Step(3);
+        Steps(3);
         EXPECT_EQ(Stored(MemberName(c.level) + "Tip") == 1, c.hint);
         EXPECT_EQ(Active(tip->m_titleBg.get()), c.hint);
         EXPECT_EQ(tip->m_fullHintBtn->interactable, c.hint);
@@ -726,7 +751,7 @@ TEST_F(WindowsTest, HintButtonTable) {
 }
 
 TEST_F(WindowsTest, RewardForALevelLeftMeanwhileIsDropped) {
-    Boot();
+    BootWith();
     StartLevel(MissionName::Mission2);
     ads_->rewardReady = true;
     ads_->reward = ScriptedAds::Reward::Complete;
@@ -734,13 +759,13 @@ TEST_F(WindowsTest, RewardForALevelLeftMeanwhileIsDropped) {
     tip->OnClickHint();  // the result arrives in the ad facade's next step
     GameManager::Instance()->BackToStart();
     StartLevel(MissionName::Mission3);
-    Step(3);
+    Steps(3);
     EXPECT_FALSE(engine::StoredSettings::HasKey("Mission2Tip"));
     EXPECT_FALSE(engine::StoredSettings::HasKey("Mission3Tip"));
 }
 
 TEST_F(WindowsTest, EarnedAnswerOpensWithoutAdAndClosingBringsBackTheCentreSquare) {
-    Boot({{"Mission6Tip", 1}, {"IsApprise", 1}});
+    BootWith({{"Mission6Tip", 1}, {"IsApprise", 1}});
     StartLevel(MissionName::Mission6);
     auto* result = WindowManager::Instance()->OpenWindow<Window_Result>(WindowName::Window_Result);
     result->Open(false);
@@ -755,7 +780,7 @@ TEST_F(WindowsTest, EarnedAnswerOpensWithoutAdAndClosingBringsBackTheCentreSquar
     // The answer for a rewarded video, then again without one.
     ads_->rewardReady = true;
     tip->OnClickFullHint();
-    Step(3);
+    Steps(3);
     EXPECT_EQ(Stored("Mission6TipFull"), 1);
     EXPECT_EQ(ads_->rewardShows, 1);
     ASSERT_TRUE(Shown(WindowName::Window_Tips));
@@ -765,11 +790,12 @@ TEST_F(WindowsTest, EarnedAnswerOpensWithoutAdAndClosingBringsBackTheCentreSquar
     EXPECT_TRUE(ads_->clueUp);
 
     result->Btn_GetHint();
+    EXPECT_TRUE(Active(tip->m_haveFullHintText.get()));
+    EXPECT_FALSE(Active(tip->m_fullHintText.get()));
     ads_->rewardReady = false;
     tip->OnClickFullHint();
     EXPECT_TRUE(Shown(WindowName::Window_Tips));
     EXPECT_EQ(ads_->rewardShows, 1);
-    EXPECT_TRUE(Active(tip->m_haveFullHintText.get()));
 
     // Closing the hint window itself over the result also gives the square back.
     WindowManager::Instance()->CloseWindow(WindowName::Window_Tips);

@@ -220,7 +220,8 @@ def window_common():
         "m_TweenTrans": ref("Menu"),
         "m_ClickEffectTrans": ref("ClickEffect"),
     }
-    return window("Window_Common", MID, fields, children)
+    # Under the pop-ups and the bag, whose items are used on open pop-ups.
+    return window("Window_Common", DOWN, fields, children)
 
 
 # ---- Window_Pause ----

@@ -1,7 +1,14 @@
 #include "start_scene.h"
 
+#include "ads/AdManager.h"
+#include "ads/MaxSdkPlugin.h"
+#include "ads/NativeCallBack.h"
+#include "ads/Pop_SelfAD.h"
+#include "facade/AndroidJavaClassMgr.h"
+#include "facade/KSDK.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/ShellTypes.h"
+#include "net/UserData.h"
 #include "scene_object.h"
 #include "ui/event_system.h"
 
@@ -18,7 +25,21 @@ void BuildStartScene() {
 
 void RegisterStartScene(engine::Engine& engine) {
     RegisterShellTypes();
+    InstallServices();
     engine.RegisterScene(kStartScene, BuildStartScene);
+}
+
+void InstallServices() {
+    // The Java side, the user record and the service facade answer the core's hooks.
+    K_SDK::AndroidJavaClassMgr::Install();
+    K_SDK::UserData::InstallCoreHooks();
+    K_SDK::KSDK::Install();
+    // Advertising: the facade's hooks, the Java message receiver made before the first scene,
+    // the mediation plug-in registered after it, the self-promotion popup.
+    AdManager::InstallServices();
+    NativeCallBack::Install();
+    MaxAdSDKRegister::Install();
+    Pop_SelfAD::Install();
 }
 
 }  // namespace game

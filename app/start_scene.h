@@ -10,5 +10,8 @@ inline constexpr const char* kStartScene = "Start";
 
 // Registers the game's types and the start scene with the engine.
 void RegisterStartScene(engine::Engine& engine);
+// Fills the hooks through which the core and the service facade reach the Java side, the
+// user record and advertising, and adds their start-up hooks. Once per process.
+void InstallServices();
 
 }  // namespace game

@@ -1,11 +1,13 @@
 #include "game/shell/GameManager.h"
 
+#include <mutex>
 #include <vector>
 
 #include "ads/AdManager.h"
 #include "analytics/TalkingDataGA.h"
 #include "assets/ABMgr.h"
 #include "core/hooks.h"
+#include "facade/KSDK.h"
 #include "game/shell/GameDataManager.h"
 #include "game/shell/LanguageManager.h"
 #include "game/shell/MissionManager.h"
@@ -25,10 +27,17 @@ engine::Ref<GameManager>& InstanceRef() {
     return perRun.get();
 }
 
-// service facade start
+// The service facade starts the services above it through its hooks; the shell fills the
+// ones it owns here, so a game booted without the app's full service set still has them.
 void StartServiceFacade() {
-    K_SDK::AnalyzeInit::Init();
-    K_SDK::AdManager::Create();
+    static std::once_flag once;
+    std::call_once(once, [] {
+        K_SDK::KSDK::Install();
+        AdManager::InstallServices();
+        auto& services = K_SDK::KSDK::Services::Get();
+        if (!services.analyzeInit) services.analyzeInit = [] { K_SDK::AnalyzeInit::Init(); };
+    });
+    if (K_SDK::KSDK* sdk = K_SDK::KSDK::Instance()) sdk->Init();
 }
 
 }  // namespace

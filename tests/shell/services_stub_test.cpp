@@ -27,9 +27,11 @@ TEST_F(ShellTest, AdFacadeWithoutPlugInOffersNothing) {
     ads.ShowBannerAd();
     Steps(3);
     EXPECT_EQ(calls, 0);
-    EXPECT_FALSE(engine::Application::quitCalled());
+    // The exit goes to the ad plug-ins, which show their exit dialog or quit; with none,
+    // nothing happens.
     ads.ExitGame();
-    EXPECT_TRUE(engine::Application::quitCalled());
+    Steps(1);
+    EXPECT_FALSE(engine::Application::quitCalled());
 }
 
 TEST_F(ShellTest, RequestHelperFetchesOnlyHttps) {

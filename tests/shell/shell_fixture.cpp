@@ -82,6 +82,8 @@ ShellTest::ShellTest() {
     files["gamedatas/BagItems.json"] = kBagItems;
     files["gamedatas/LanguageText.json"] = kLanguageText;
     files["gamedatas/Tipsword.json"] = kTipsword;
+    // The service facade asks for its font bundle; bytes are enough, nothing draws here.
+    files["font/HanSans-Test.ttf"] = "font";
     files["resources/note.txt"] = "fixture";
     const std::pair<const char*, int> windowDepths[] = {
         {"Window_Start", 0}, {"Window_Bag", 1},    {"Window_Common", 0},

@@ -10,12 +10,13 @@
 #include <thread>
 
 #include "application.h"
-#include "demo_scene.h"
 #include "engine.h"
+#include "game_commands.h"
 #include "log.h"
 #include "prefs.h"
 #include "registry.h"
 #include "script_runner.h"
+#include "start_scene.h"
 #include "startup.h"
 #include "ui/ui_types.h"
 
@@ -30,8 +31,6 @@ constexpr const char* kUsage =
     "  --content DIR   the packed content folder\n"
     "  --trace         print every log line with its game time\n"
     "  --frames N      without a script: stop after N frames\n";
-
-constexpr const char* kFirstScene = "Start";
 
 struct Options {
     std::optional<std::string> script;
@@ -136,10 +135,10 @@ int main(int argc, char** argv) {
 
     engine::RegisterUiTypes();
     engine::StartPlatform();
-    game::RegisterDemoScene(engine);
+    game::RegisterStartScene(engine);
     engine::TypeRegistry::Get().InstallStartupHooks(engine);
     auto boot = [&engine] {
-        engine.Boot(kFirstScene);
+        engine.Boot(game::kStartScene);
         engine::LogInfo("Game: booted " + engine::Application::productName() + " " +
                         engine::Application::version() + " (" +
                         engine::Application::platformFolderName() + ", headless)");
@@ -148,7 +147,9 @@ int main(int argc, char** argv) {
     int status = 0;
     if (options->script) {
         runner::SceneScriptWorld world;
-        status = runner::RunScriptFile(*options->script, world, boot, std::cerr);
+        runner::CommandTable commands = runner::CommandTable::Defaults();
+        game::RegisterGameCommands(commands);
+        status = runner::RunScriptFile(*options->script, world, boot, std::cerr, commands);
     } else {
         boot();
         RunPaced(engine, options->frames);

@@ -2,6 +2,8 @@
 // ending through which a level reports a win or a loss.
 #pragma once
 
+#include <optional>
+
 #include "game/shell/MissionName.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/transform.h"
@@ -27,6 +29,9 @@ class MissionBase : public engine::Component {
     // Levels that end without OpenWakeWindow call it themselves.
     bool BeginEnding();
     bool IsEnded() const { return m_IsEnded; }
+    // The level whose ending began last in this run (for the end windows, which may open
+    // after the level is gone); none before any ending.
+    static std::optional<MissionName> EndedMission();
 
     // The strip of side-by-side panels the level window pages (640 units a page).
     engine::Ref<engine::RectTransform> m_PanelsTrans;

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "core/RunLocal.h"
 #include "game/shell/MissionName.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/routine.h"
+#include "platform/engine/scene_object.h"
 
 class GameManager : public engine::Component {
     ENGINE_TYPE(GameManager, engine::Component)
@@ -46,3 +48,20 @@ class GameManager : public engine::Component {
   private:
     bool m_IsInit = false;
 };
+
+// The object the shell's managers live on: the game manager's, else (in a run without one)
+// an object "GameManager" kept across loads.
+engine::SceneObject* ShellHome();
+
+// The run's one component of type T on the shell's object, added on first use.
+template <class T>
+T* ShellComponent() {
+    static Korvane::Core::RunLocal<engine::Ref<T>> perRun;
+    engine::Ref<T>& instance = perRun.get();
+    if (!instance && engine::Engine::Current()) {
+        engine::SceneObject* home = ShellHome();
+        T* found = home->GetComponent<T>();
+        instance = found ? found : home->AddComponent<T>();
+    }
+    return instance.get();
+}

@@ -1,10 +1,12 @@
 #include "game/shell/ShellTypes.h"
 
 #include "ads/AdManager.h"
+#include "core/hooks.h"
 #include "game/levels/LevelTypes.h"
 #include "game/shell/EndWindows.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/HintWindows.h"
+#include "game/shell/HttpRequestManager.h"
 #include "game/shell/MissionManager.h"
 #include "game/shell/SoundManager.h"
 #include "game/shell/UIRoot.h"
@@ -26,6 +28,7 @@ void RegisterShellTypes() {
     r.Register<BagPopBase>();
     r.Register<PanelBase>();
     r.Register<SoundManager>();
+    r.Register<HttpRequestManager>();
     r.Register<OppoAudioSource>();
     r.Register<K_SDK::AdManager>();
     r.Register<BagItem>();
@@ -43,4 +46,6 @@ void RegisterShellTypes() {
     r.Register<Window_CW>();
     r.Register<Window_AdRemove>();
     RegisterLevelTypes();
+    // Routines that outlive a level (its ending) live on the shell's object.
+    Korvane::Core::CoreHooks::Get().gameManagerObject = [] { return ShellHome(); };
 }

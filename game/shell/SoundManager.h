@@ -47,6 +47,8 @@ class SoundManager : public engine::Component {
 
   private:
     std::shared_ptr<engine::AudioClip> Clip(SoundName name);
+
+    bool m_Paused = false;  // paused by PauseBGM, so PlayBGM resumes rather than restarts
 };
 
 // The audio component of a mini-game platform; it plays nothing in this game.

@@ -83,10 +83,14 @@ class UIRoot : public engine::Component {
 
   private:
     void VeilTo(bool opaque, bool RightNow, std::function<void()> FinishCallBack);
+    void RunBlackCallBacks();
+    void StopVeilTweens();
+    void ShowVeil(float alpha);
 
     // Callbacks of veil changes still fading, run in order once the veil gets there.
     std::vector<std::function<void()>> m_BlackCallBacks;
-    bool m_BlackTarget = false;  // the veil is heading for opaque
+    bool m_BlackTarget = false;  // the veil is (heading for) opaque
+    float m_VeilAlpha = 1;       // the veil's full strength, from the template
 };
 
 // A full-screen element sized to UIRoot's m_FullScreenSize (nothing without a UI root).

@@ -172,7 +172,7 @@ TEST_F(AssetLibTest, StartUpListGoesOnPastAFailedBundle) {
     EXPECT_TRUE(Asset::HasAb("sounds"));
     EXPECT_FALSE(Asset::HasAb("prefabs"));
     EXPECT_EQ(AssetBundleManager::Instance()->LoadAsset<engine::ObjectTemplate>(
-                  AssetBundleNames::prefabs, "DemoWindow"),
+                  AssetBundleNames::prefabs, "UIRoot"),
               nullptr);
     EXPECT_TRUE(log.Contains(LogType::Error, "==AB 资源[prefabs]还未加载!"));
 }
@@ -250,7 +250,7 @@ TEST_F(AssetLibTest, GameLoadsEachKindFromThePackedContent) {
     EXPECT_TRUE(manager->LoadAsset<engine::Sprite>(AssetBundleNames::textures, "icon"));
     EXPECT_TRUE(manager->LoadAsset<engine::AudioClip>(AssetBundleNames::sounds, "beep"));
     EXPECT_TRUE(
-        manager->LoadAsset<engine::ObjectTemplate>(AssetBundleNames::prefabs, "DemoWindow"));
+        manager->LoadAsset<engine::ObjectTemplate>(AssetBundleNames::prefabs, "UIRoot"));
     auto table = manager->LoadAsset<engine::TextAsset>(AssetBundleNames::gamedatas, "demo_table");
     ASSERT_TRUE(table);
     EXPECT_FALSE(table->text().empty());

@@ -512,9 +512,9 @@ TEST_F(AssetsTest, BuiltContentIsComplete) {
     EXPECT_NEAR(beep->length(), 0.2f, 0.001f);
     auto prefabs = AssetBundle::LoadFromFile((android / "prefabs").string());
     ASSERT_TRUE(prefabs);
-    auto window = prefabs->LoadAsset<ObjectTemplate>("DemoWindow");
+    auto window = prefabs->LoadAsset<ObjectTemplate>("UIRoot");
     ASSERT_TRUE(window);
-    EXPECT_EQ(window->root["name"], "DemoWindow");
+    EXPECT_EQ(window->root["name"], "UIRoot");
     // Every picture the template names is in the textures bundle.
     std::vector<const nlohmann::ordered_json*> todo{&window->root};
     while (!todo.empty()) {

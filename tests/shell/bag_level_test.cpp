@@ -1,0 +1,82 @@
+// The real bag window inside the shell: opened with a level, a bag pop-up item opened and
+// closed from its slot through the input script, and the bag emptied when the level closes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/game_commands.h"
+#include "game/shell/MissionManager.h"
+#include "game/shell/Window_Bag.h"
+#include "script_runner.h"
+#include "script_world.h"
+#include "shell_fixture.h"
+
+namespace shell_test {
+namespace {
+
+std::string SourceFile(const std::string& path) {
+    std::ifstream in(std::filesystem::path(SHELL_TEST_SOURCE_CONTENT) / path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class BagLevelTest : public ShellTest {
+  protected:
+    BagLevelTest() {
+        SetFile("prefabs/Window_Bag.template.json", SourceFile("prefabs/Window_Bag.template.json"));
+        SetFile("prefabs/BagItem.template.json", SourceFile("prefabs/BagItem.template.json"));
+        // The fixture table's "Bible" opens this pop-up; closing it uses the bible up.
+        SetFile("prefabs/Bible.template.json",
+                R"({"name": "Bible", "active": false, "rect": {"size": [300, 300]},
+                    "components": [{"type": "BagPopBase", "m_IsDelete": true}]})");
+    }
+    int Run(const std::string& script) {
+        runner::CommandTable commands = runner::CommandTable::Defaults();
+        game::RegisterGameCommands(commands);
+        runner::SceneScriptWorld world;
+        std::ostringstream err;
+        int status = runner::RunScriptText(script, "bag", world, {}, err, commands);
+        EXPECT_TRUE(err.str().empty() || status != runner::kScriptPassed) << err.str();
+        return status;
+    }
+};
+
+TEST_F(BagLevelTest, BagPopUpItemOpensFromItsSlotAndIsUsedUpWhenItCloses) {
+    Boot();
+    MissionManager& missions = *MissionManager::Instance();
+    missions.OpenMission(MissionName::Mission1);
+    Steps(1);
+    auto* bag = windows().GetWindow<Window_Bag>(WindowName::Window_Bag);
+    ASSERT_TRUE(bag);
+    EXPECT_EQ(bag->m_ItemList.size(), 4u);
+    auto bible = GameDataManager::GetItemInfo("Bible");
+    ASSERT_TRUE(bible);
+    bag->GetItem(*bible, false);
+    bag->GetItem(*GameDataManager::GetItemInfo("Key"), false);
+    Steps(2);
+
+    EXPECT_EQ(Run("tapitem Bible\n"), runner::kScriptPassed);
+    ASSERT_EQ(missions.m_BagPopDic.count("Bible"), 1u);
+    BagPopBase* pop = missions.m_BagPopDic["Bible"].get();
+    EXPECT_TRUE(pop->gameObject()->activeSelf());
+    EXPECT_TRUE(bag->IsSelect("Bible"));
+
+    // The same slot again closes the pop-up, which uses the bible up.
+    EXPECT_EQ(Run("tapitem Bible\n"), runner::kScriptPassed);
+    Steps(1);
+    EXPECT_FALSE(bag->IsSelect("Bible"));
+    EXPECT_EQ(bag->m_ItemCount, 1);
+    EXPECT_EQ(missions.m_BagPopDic.count("Bible"), 0u);
+    EXPECT_EQ(Run("tapitem Bible\n"), runner::kScriptFailed);
+
+    missions.CloseMissionNow();
+    EXPECT_EQ(bag->m_ItemCount, 0);
+    for (auto& slot : bag->m_ItemList)
+        EXPECT_FALSE(slot->m_Info);
+}
+
+}  // namespace
+}  // namespace shell_test

@@ -249,8 +249,7 @@ TEST_F(AssetLibTest, GameLoadsEachKindFromThePackedContent) {
     auto* manager = AssetBundleManager::Instance();
     EXPECT_TRUE(manager->LoadAsset<engine::Sprite>(AssetBundleNames::textures, "icon"));
     EXPECT_TRUE(manager->LoadAsset<engine::AudioClip>(AssetBundleNames::sounds, "beep"));
-    EXPECT_TRUE(
-        manager->LoadAsset<engine::ObjectTemplate>(AssetBundleNames::prefabs, "UIRoot"));
+    EXPECT_TRUE(manager->LoadAsset<engine::ObjectTemplate>(AssetBundleNames::prefabs, "UIRoot"));
     auto table = manager->LoadAsset<engine::TextAsset>(AssetBundleNames::gamedatas, "demo_table");
     ASSERT_TRUE(table);
     EXPECT_FALSE(table->text().empty());

@@ -183,9 +183,8 @@ INSTANTIATE_TEST_SUITE_P(Shell, SoundTest,
                          ::testing::Values(SoundCase{-1, true}, SoundCase{1, true},
                                            SoundCase{0, false}),
                          [](const ::testing::TestParamInfo<SoundCase>& p) {
-                             return p.param.stored < 0
-                                        ? std::string("Unset")
-                                        : "Stored" + std::to_string(p.param.stored);
+                             return p.param.stored < 0 ? std::string("Unset")
+                                                       : "Stored" + std::to_string(p.param.stored);
                          });
 
 }  // namespace

@@ -46,6 +46,27 @@ struct FieldInfo {
     std::string name;
     // False (with the reason in *error) when the value doesn't fit the field.
     std::function<bool(Component&, const Json&, BindContext&, std::string* error)> set;
+    // For a Ref field (to an object or a component): the object it refers to now, or null.
+    // Empty for every other field.
+    std::function<SceneObject*(Component&)> object;
+};
+
+// The object a field's value refers to, for the read-back of Ref fields.
+template <class M>
+struct RefTarget {
+    static constexpr bool kIsRef = false;
+};
+template <class C>
+struct RefTarget<Ref<C>> {
+    static constexpr bool kIsRef = true;
+    static SceneObject* Of(const Ref<C>& ref) {
+        C* p = ref.get();
+        if (!p) return nullptr;
+        if constexpr (std::is_base_of_v<SceneObject, C>)
+            return p;
+        else
+            return p->gameObject();
+    }
 };
 
 struct HandlerInfo {
@@ -79,11 +100,17 @@ class ClassBuilder {
 
     template <class M>
     ClassBuilder& field(std::string name, M T::*member) {
+        std::function<SceneObject*(Component&)> object;
+        if constexpr (RefTarget<M>::kIsRef)
+            object = [member](Component& self) {
+                return RefTarget<M>::Of(static_cast<T&>(self).*member);
+            };
         info_.fields.push_back(
             {std::move(name),
              [member](Component& self, const Json& v, BindContext& ctx, std::string* error) {
                  return FieldCodec<M>::Read(static_cast<T&>(self).*member, v, ctx, error);
-             }});
+             },
+             std::move(object)});
         return *this;
     }
     ClassBuilder& handler(std::string name, void (T::*fn)()) {

@@ -1,4 +1,6 @@
 // The commands every script may use.
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,21 +71,88 @@ Executor Tap(ArgReader& a) {
     };
 }
 
+// TYPE or TYPE.FIELD; whether it names anything is for the run to find.
+std::string Address(ArgReader& a) {
+    const bool number = a.NextIsNumber();
+    std::string address = a.Word("ADDR");
+    if (a.failed()) return address;
+    const std::size_t dot = address.find('.');
+    const bool ok =
+        !number && (dot == std::string::npos || (dot > 0 && dot + 1 < address.size() &&
+                                                 address.find('.', dot + 1) == std::string::npos));
+    if (!ok) a.Fail("bad address '" + address + "': expected TYPE or TYPE.FIELD");
+    return address;
+}
+
+CommandError CheckType(const std::string& type) {
+    if (!engine::TypeRegistry::Get().Find(type)) return type + " is not a registered type";
+    return {};
+}
+
+// Screen points of local points of the rect an address names, or why there are none.
+CommandError Locate(ScriptRunner& r, const std::string& address, const std::vector<Vector2>& local,
+                    std::vector<Vector2>* screen) {
+    screen->clear();
+    for (Vector2 p : local) {
+        std::string error;
+        auto at = r.world().FindAddress(address, p, &error);
+        if (!at) return error;
+        screen->push_back(*at);
+    }
+    return {};
+}
+
+// press, move and release each take one frame, so the game sees every edge.
+void PressAt(ScriptRunner& r, Vector2 p) {
+    r.input().mouseHeld = true;
+    r.input().mousePosition = p;
+    r.Frame();
+}
+
+// A point given as "X Y" on the screen, or as "ADDR X Y" in the rect ADDR names.
+std::function<CommandError(ScriptRunner&, Vector2*)> ScreenOrLocalPoint(ArgReader& a) {
+    if (a.NextIsNumber()) {
+        Vector2 p = Point(a);
+        return [p](ScriptRunner&, Vector2* out) -> CommandError {
+            *out = p;
+            return {};
+        };
+    }
+    std::string address = Address(a);
+    Vector2 local = Point(a);
+    return [address, local](ScriptRunner& r, Vector2* out) -> CommandError {
+        std::vector<Vector2> screen;
+        if (CommandError error = Locate(r, address, {local}, &screen)) return error;
+        *out = screen.front();
+        return {};
+    };
+}
+
 Executor TapAt(ArgReader& a) {
-    Vector2 p = Point(a);
-    return [p](ScriptRunner& r) -> CommandError {
+    auto point = ScreenOrLocalPoint(a);
+    return [point](ScriptRunner& r) -> CommandError {
+        Vector2 p;
+        if (CommandError error = point(r, &p)) return error;
         r.Tap(p);
         return {};
     };
 }
 
-// press, move and release each take one frame, so the game sees every edge.
 Executor Press(ArgReader& a) {
     Vector2 p = Point(a);
     return [p](ScriptRunner& r) -> CommandError {
-        r.input().mouseHeld = true;
-        r.input().mousePosition = p;
-        r.Frame();
+        PressAt(r, p);
+        return {};
+    };
+}
+
+Executor PressAtAddress(ArgReader& a) {
+    std::string address = Address(a);
+    Vector2 local = Point(a);
+    return [address, local](ScriptRunner& r) -> CommandError {
+        std::vector<Vector2> screen;
+        if (CommandError error = Locate(r, address, {local}, &screen)) return error;
+        PressAt(r, screen.front());
         return {};
     };
 }
@@ -105,42 +174,117 @@ Executor Release(ArgReader&) {
     };
 }
 
-Executor Drag(ArgReader& a) {
+// Presses the carrier of TYPE for SECONDS of frame time; no time at all is a tap.
+Executor Hold(ArgReader& a) {
     std::string type = a.Word("TYPE");
-    Vector2 delta = Point(a);
-    int frames = 10;
-    if (!a.AtEnd()) frames = a.Int("FRAMES");
-    if (frames < 1) a.Fail("FRAMES must be at least 1");
-    return [type, delta, frames](ScriptRunner& r) -> CommandError {
-        if (!engine::TypeRegistry::Get().Find(type)) return type + " is not a registered type";
-        auto from = r.world().FindComponent(type);
-        if (!from) return "no active object carries " + type;
-        r.input().mouseHeld = true;
-        r.input().mousePosition = *from;
-        if (!r.Frame()) return {};
-        for (int i = 1; i <= frames; ++i) {
-            r.input().mousePosition = *from + delta * (static_cast<float>(i) / frames);
-            if (!r.Frame()) return {};
-        }
+    int frames = std::max(1, ScriptRunner::FramesFor(Seconds(a)));
+    return [type, frames](ScriptRunner& r) -> CommandError {
+        if (CommandError error = CheckType(type)) return error;
+        auto at = r.world().FindComponent(type);
+        if (!at) return "no active object carries " + type;
+        PressAt(r, *at);
+        if (frames > 1 && !r.Frames(frames - 1)) return {};
         r.input().mouseHeld = false;
         r.Frame();
         return {};
     };
 }
 
-Executor Touch(ArgReader& a) {
+int DragFrames(ArgReader& a) {
+    int frames = 10;
+    if (!a.AtEnd()) frames = a.Int("FRAMES");
+    if (frames < 1) a.Fail("FRAMES must be at least 1");
+    return frames;
+}
+
+// Press at from, move by delta over the frames, release.
+void DragBy(ScriptRunner& r, Vector2 from, Vector2 delta, int frames) {
+    r.input().mouseHeld = true;
+    r.input().mousePosition = from;
+    if (!r.Frame()) return;
+    for (int i = 1; i <= frames; ++i) {
+        r.input().mousePosition = from + delta * (static_cast<float>(i) / frames);
+        if (!r.Frame()) return;
+    }
+    r.input().mouseHeld = false;
+    r.Frame();
+}
+
+Executor Drag(ArgReader& a) {
+    std::string type = a.Word("TYPE");
+    Vector2 delta = Point(a);
+    int frames = DragFrames(a);
+    return [type, delta, frames](ScriptRunner& r) -> CommandError {
+        if (CommandError error = CheckType(type)) return error;
+        auto from = r.world().FindComponent(type);
+        if (!from) return "no active object carries " + type;
+        DragBy(r, *from, delta, frames);
+        return {};
+    };
+}
+
+Executor DragTo(ArgReader& a) {
+    std::string type = a.Word("TYPE");
+    std::string address = Address(a);
+    Vector2 local = Point(a);
+    int frames = DragFrames(a);
+    return [type, address, local, frames](ScriptRunner& r) -> CommandError {
+        if (CommandError error = CheckType(type)) return error;
+        auto from = r.world().FindComponent(type);
+        if (!from) return "no active object carries " + type;
+        std::vector<Vector2> to;
+        if (CommandError error = Locate(r, address, {local}, &to)) return error;
+        DragBy(r, *from, to.front() - *from, frames);
+        return {};
+    };
+}
+
+std::vector<Vector2> Points(ArgReader& a) {
     std::vector<Vector2> points;
     do {
         points.push_back(Point(a));
     } while (!a.AtEnd() && !a.failed());
+    return points;
+}
+
+void TouchForAFrame(ScriptRunner& r, const std::vector<Vector2>& points) {
+    auto& fingers = r.input().fingers;
+    fingers.clear();
+    for (std::size_t i = 0; i < points.size(); ++i)
+        fingers.push_back({static_cast<int>(i), points[i]});
+    r.Frame();
+    fingers.clear();
+    r.Frame();
+}
+
+Executor Touch(ArgReader& a) {
+    std::vector<Vector2> points = Points(a);
     return [points](ScriptRunner& r) -> CommandError {
-        auto& fingers = r.input().fingers;
-        fingers.clear();
-        for (std::size_t i = 0; i < points.size(); ++i)
-            fingers.push_back({static_cast<int>(i), points[i]});
-        r.Frame();
-        fingers.clear();
-        r.Frame();
+        TouchForAFrame(r, points);
+        return {};
+    };
+}
+
+Executor TouchAt(ArgReader& a) {
+    std::string address = Address(a);
+    std::vector<Vector2> local = Points(a);
+    return [address, local](ScriptRunner& r) -> CommandError {
+        std::vector<Vector2> screen;
+        if (CommandError error = Locate(r, address, local, &screen)) return error;
+        TouchForAFrame(r, screen);
+        return {};
+    };
+}
+
+// tapempty and pressempty: somewhere a press reaches no UI, as a tap beside a window would.
+Executor Empty(bool tap) {
+    return [tap](ScriptRunner& r) -> CommandError {
+        auto at = r.world().FindEmptyPoint();
+        if (!at) return "no screen point is free of raycast targets";
+        if (tap)
+            r.Tap(*at);
+        else
+            PressAt(r, *at);
         return {};
     };
 }
@@ -245,10 +389,16 @@ CommandTable CommandTable::Defaults() {
     t.Add({"tap", false, Tap});
     t.Add({"tapat", false, TapAt});
     t.Add({"press", false, Press});
+    t.Add({"pressat", false, PressAtAddress});
+    t.Add({"hold", false, Hold});
     t.Add({"move", false, Move});
     t.Add({"release", false, Release});
     t.Add({"drag", false, Drag});
+    t.Add({"dragto", false, DragTo});
     t.Add({"touch", false, Touch});
+    t.Add({"touchat", false, TouchAt});
+    t.Add({"tapempty", false, [](ArgReader&) { return Empty(true); }});
+    t.Add({"pressempty", false, [](ArgReader&) { return Empty(false); }});
     t.Add({"tilt", false, Tilt});
     t.Add({"key", false, Key});
     t.Add({"expect", false, Expect});

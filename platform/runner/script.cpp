@@ -81,6 +81,12 @@ void ArgReader::Fail(std::string reason) {
     if (error_.empty()) error_ = std::move(reason);
 }
 
+bool ArgReader::NextIsNumber() const {
+    if (failed() || AtEnd()) return false;
+    const Token& t = tokens_[next_];
+    return !t.quoted && ParseFloat(t.text).has_value();
+}
+
 const Token* ArgReader::Take(std::string_view what) {
     if (failed()) return nullptr;
     if (AtEnd()) {

@@ -1,6 +1,25 @@
 // Input scripts: one command a line, `#` starts a comment outside quotes. The whole script is
 // parsed before anything runs, through a table of commands that later code extends:
 //
+//   pref KEY VALUE                  setup: a stored setting before the boot
+//   wait SECONDS                    runs frames
+//   tap HANDLER[(INT)]              taps the active button that calls the handler
+//   tapat X Y | tapat ADDR X Y      taps a screen point, or a local point of ADDR's rect
+//   press X Y, move X Y, release    one pointer edge a frame
+//   pressat ADDR X Y                presses a local point of ADDR's rect
+//   hold TYPE SECONDS               presses the carrier of TYPE, holds, releases
+//   drag TYPE DX DY [FRAMES]        drags the carrier of TYPE by DX DY
+//   dragto TYPE ADDR X Y [FRAMES]   drags the carrier of TYPE to a local point of ADDR
+//   touch X Y [X Y ...]             fingers down for one frame
+//   touchat ADDR X Y [X Y ...]      the same at local points of ADDR's rect
+//   tapempty, pressempty            at a screen point no raycast target covers
+//   tilt X Y [Z]                    the acceleration from now on
+//   key NAME                        a key held for one frame
+//   expect active|inactive NAME, expect pref KEY VALUE, until active NAME SECONDS
+//
+// ADDR is TYPE (the object carrying the first active component of that registered type) or
+// TYPE.FIELD (the object that component's reference field points at).
+//
 //   runner::CommandTable commands = runner::CommandTable::Defaults();
 //   commands.Add({"screenshot", false, [](runner::ArgReader& a) -> runner::Executor {
 //       std::string file = a.Name("FILE");
@@ -39,6 +58,8 @@ class ArgReader {
     explicit ArgReader(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
 
     bool AtEnd() const { return next_ >= tokens_.size(); }
+    // The next argument is an unquoted number (which tells a point from an address).
+    bool NextIsNumber() const;
     std::string Word(std::string_view what);  // a bare word
     std::string Name(std::string_view what);  // a bare word or a quoted text
     int Int(std::string_view what);
@@ -67,7 +88,7 @@ struct ScriptCommand {
 
 class CommandTable {
   public:
-    // pref, wait, tap, tapat, press, move, release, drag, touch, tilt, key, expect, until.
+    // The commands listed at the top of this file.
     static CommandTable Defaults();
     // Replaces a command of the same name.
     void Add(ScriptCommand command);

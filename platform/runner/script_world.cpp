@@ -1,8 +1,11 @@
 #include "script_world.h"
 
+#include <vector>
+
 #include "engine.h"
 #include "prefs.h"
 #include "transform.h"
+#include "ui/event_system.h"
 #include "ui/selectable.h"
 
 namespace runner {
@@ -11,17 +14,29 @@ namespace {
 using engine::Component;
 using engine::SceneObject;
 
-const SceneObject* FindCarrier(const SceneObject& o, std::string_view typeName) {
+Component* FindIn(const SceneObject& o, std::string_view typeName) {
     if (!o.activeInHierarchy() || o.destroyed()) return nullptr;
     for (const auto& c : o.components()) {
         if (c->destroyed()) continue;
         const engine::TypeInfo* t = engine::TypeRegistry::Get().Of(*c);
-        if (t && t->IsA(typeName)) return &o;
+        if (t && t->IsA(typeName)) return c.get();
     }
     for (const auto& child : o.children())
-        if (const SceneObject* hit = FindCarrier(*child, typeName)) return hit;
+        if (Component* hit = FindIn(*child, typeName)) return hit;
     return nullptr;
 }
+
+// The first component of that type on an active object, scenes in load order.
+Component* FindActive(std::string_view typeName) {
+    for (engine::Scene* s : engine::Engine::Get().loadedScenes())
+        for (const auto& root : s->roots())
+            if (Component* hit = FindIn(*root, typeName)) return hit;
+    return nullptr;
+}
+
+// Coarse first, so an open screen is found in a few casts; fine enough at the end to find a
+// gap of a few pixels between targets.
+constexpr int kEmptySearchSteps[] = {64, 16, 4};
 
 }  // namespace
 
@@ -48,9 +63,51 @@ std::optional<engine::Vector2> SceneScriptWorld::FindButton(std::string_view han
 }
 
 std::optional<engine::Vector2> SceneScriptWorld::FindComponent(std::string_view typeName) {
-    for (engine::Scene* s : engine::Engine::Get().loadedScenes())
-        for (const auto& root : s->roots())
-            if (const SceneObject* hit = FindCarrier(*root, typeName)) return ScreenCentre(*hit);
+    if (Component* hit = FindActive(typeName)) return ScreenCentre(*hit->gameObject());
+    return std::nullopt;
+}
+
+std::optional<engine::Vector2> SceneScriptWorld::FindAddress(std::string_view address,
+                                                             engine::Vector2 local,
+                                                             std::string* error) {
+    const std::size_t dot = address.find('.');
+    const std::string type(address.substr(0, dot));
+    const std::string field(dot == std::string_view::npos ? "" : address.substr(dot + 1));
+    auto fail = [&](std::string why) -> std::optional<engine::Vector2> {
+        *error = std::move(why);
+        return std::nullopt;
+    };
+    if (!engine::TypeRegistry::Get().Find(type)) return fail(type + " is not a registered type");
+    Component* carrier = FindActive(type);
+    if (!carrier) return fail("no active object carries " + type);
+    const SceneObject* target = carrier->gameObject();
+    if (!field.empty()) {
+        // The component's own class, so a field a derived class adds is found too.
+        const engine::TypeInfo* info = engine::TypeRegistry::Get().Of(*carrier);
+        const engine::FieldInfo* f = info ? info->FindField(field) : nullptr;
+        if (!f) return fail(type + " has no field " + field);
+        if (!f->object) return fail(std::string(address) + " is not a reference");
+        target = f->object(*carrier);
+        if (!target || target->destroyed())
+            return fail(std::string(address) + " refers to nothing");
+        if (!target->activeInHierarchy())
+            return fail(std::string(address) + " refers to inactive " + target->name());
+    }
+    return target->transform()->TransformPoint(engine::Vector3(local.x, local.y)).xy();
+}
+
+std::optional<engine::Vector2> SceneScriptWorld::FindEmptyPoint() {
+    const engine::ScreenState& screen = engine::Engine::Get().screen();
+    std::vector<engine::RaycastResult> hits;
+    for (int step : kEmptySearchSteps) {
+        for (int y = step / 2; y < screen.height; y += step) {
+            for (int x = step / 2; x < screen.width; x += step) {
+                const engine::Vector2 p(static_cast<float>(x), static_cast<float>(y));
+                engine::RaycastAll(p, &hits);
+                if (hits.empty()) return p;
+            }
+        }
+    }
     return std::nullopt;
 }
 

@@ -21,6 +21,13 @@ class ScriptWorld {
     // The screen centre of the first active object carrying a component of that registered
     // type (or one derived from it).
     virtual std::optional<engine::Vector2> FindComponent(std::string_view typeName) = 0;
+    // The screen point of a local point of the rect an address names ("TYPE" or
+    // "TYPE.FIELD"); none, with the reason in *error, when the address names no active object.
+    virtual std::optional<engine::Vector2> FindAddress(std::string_view address,
+                                                       engine::Vector2 local,
+                                                       std::string* error) = 0;
+    // A screen point no raycast target covers; none when the whole screen is covered.
+    virtual std::optional<engine::Vector2> FindEmptyPoint() = 0;
     // An object named name, or name + "(Clone)", is active in the hierarchy.
     virtual bool IsActive(std::string_view name) = 0;
     virtual std::optional<PrefValue> GetPref(std::string_view key) = 0;
@@ -35,6 +42,10 @@ class SceneScriptWorld : public ScriptWorld {
     std::optional<engine::Vector2> FindButton(std::string_view handler,
                                               const engine::HandlerArg& arg) override;
     std::optional<engine::Vector2> FindComponent(std::string_view typeName) override;
+    std::optional<engine::Vector2> FindAddress(std::string_view address, engine::Vector2 local,
+                                               std::string* error) override;
+    // Searched on ever finer grids of cell centres, bottom-left first.
+    std::optional<engine::Vector2> FindEmptyPoint() override;
     bool IsActive(std::string_view name) override;
     // The engine's stored settings.
     std::optional<PrefValue> GetPref(std::string_view key) override;

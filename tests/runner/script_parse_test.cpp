@@ -56,7 +56,51 @@ const Malformed kMalformed[] = {
     {"pref Coins 1.5", 1, "expected a whole number or a quoted text"},
     {"wait 1\npref Coins 3", 2, "'pref' lines come before every other command"},
     {"\"wait\" 1", 1, "a line must start with a command"},
+    {"tapat Board", 1, "tapat: missing X"},
+    {"tapat Piece.m_Board 1", 1, "missing Y"},
+    {"tapat .m_Board 1 2", 1, "bad address '.m_Board': expected TYPE or TYPE.FIELD"},
+    {"tapat Piece. 1 2", 1, "bad address 'Piece.'"},
+    {"tapat Piece.m_Board.x 1 2", 1, "bad address 'Piece.m_Board.x'"},
+    {"tapat \"Board\" 1 2", 1, "ADDR must not be quoted"},
+    {"tapat Board 1 2 3", 1, "too many arguments"},
+    {"pressat 1 2", 1, "pressat: bad address '1'"},
+    {"pressat Board 1", 1, "missing Y"},
+    {"touchat Board", 1, "touchat: missing X"},
+    {"touchat Board 1 2 3", 1, "missing Y"},
+    {"touchat 1 2", 1, "bad address '1'"},
+    {"dragto Piece", 1, "dragto: missing ADDR"},
+    {"dragto Piece 10 20", 1, "bad address '10'"},
+    {"dragto Piece Board 1", 1, "missing Y"},
+    {"dragto Piece Board 1 2 0", 1, "FRAMES must be at least 1"},
+    {"dragto Piece Board 1 2 3 4", 1, "too many arguments"},
+    {"hold Piece", 1, "hold: missing SECONDS"},
+    {"hold Piece -0.5", 1, "SECONDS must not be negative"},
+    {"hold Piece 1 2", 1, "too many arguments"},
+    {"tapempty 1 2", 1, "tapempty: too many arguments"},
+    {"pressempty now", 1, "pressempty: too many arguments"},
 };
+
+// A point is told from an address by its first word: a number starts the screen form.
+TEST(ScriptParseTest, PointOrAddressLinesParse) {
+    const char* lines[] = {
+        "tapat 10 20",
+        "tapat -3.5 4",
+        "tapat Board 10 20",
+        "tapat Piece.m_Board 0 -5",
+        "pressat Board 1 2",
+        "touchat Board 1 2 3 4",
+        "dragto Piece Board 1 2",
+        "dragto Piece Piece.m_Slot 1 2 3",
+        "hold Piece 0",
+        "hold Piece 2.5",
+        "tapempty",
+        "pressempty",
+    };
+    for (const char* line : lines) {
+        ParseResult r = ParseScript(line, "s.txt", CommandTable::Defaults());
+        EXPECT_TRUE(r.ok()) << line << " -> " << r.error;
+    }
+}
 
 TEST(ScriptParseTest, MalformedLinesNameTheirLine) {
     const CommandTable commands = CommandTable::Defaults();

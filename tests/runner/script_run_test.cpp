@@ -12,6 +12,10 @@
 #include "script_runner.h"
 #include "script_world.h"
 #include "transform.h"
+#include "ui/canvas.h"
+#include "ui/event_system.h"
+#include "ui/graphic.h"
+#include "ui/ui_types.h"
 
 namespace runner {
 namespace {
@@ -214,6 +218,209 @@ TEST_F(ScriptRunTest, ExpectActiveMatchesNameOrCloneAndFollowsTheHierarchy) {
     menu->SetActive(true);
     EXPECT_EQ(Run("expect inactive Menu"), kScriptFailed);
     EXPECT_EQ(err.str(), "replay.txt:1: Menu is active\n");
+}
+
+class Board : public engine::Component {
+    ENGINE_TYPE(Board, engine::Component)
+};
+class Slot : public engine::Component {
+    ENGINE_TYPE(Slot, engine::Component)
+};
+class Spare : public engine::Component {
+    ENGINE_TYPE(Spare, engine::Component)
+};
+
+class Piece : public engine::Component {
+    ENGINE_TYPE(Piece, engine::Component)
+  public:
+    static void Describe(engine::ClassBuilder<Piece>& c) {
+        c.field("m_Board", &Piece::m_Board)
+            .field("m_Slot", &Piece::m_Slot)
+            .field("m_Hidden", &Piece::m_Hidden)
+            .field("m_None", &Piece::m_None)
+            .field("m_Count", &Piece::m_Count);
+    }
+    engine::Ref<SceneObject> m_Board;
+    engine::Ref<Slot> m_Slot;
+    engine::Ref<SceneObject> m_Hidden;
+    engine::Ref<SceneObject> m_None;
+    int m_Count = 0;
+};
+
+class BigPiece : public Piece {
+    ENGINE_TYPE(BigPiece, Piece)
+  public:
+    static void Describe(engine::ClassBuilder<BigPiece>& c) {
+        c.field("m_Extra", &BigPiece::m_Extra);
+    }
+    engine::Ref<engine::Transform> m_Extra;
+};
+
+// A board whose local point (x, y) is at (420 + x, 368 + y) on screen, a slot scaled twice
+// whose (x, y) is at (320 + 2x, 668 + 2y), and a piece centred on (220, 568).
+class AddressTest : public ScriptRunTest {
+  protected:
+    void SetUp() override {
+        ScriptRunTest::SetUp();
+        auto& registry = engine::TypeRegistry::Get();
+        registry.Register<Board>();
+        registry.Register<Slot>();
+        registry.Register<Spare>();
+        registry.Register<Piece>();
+        registry.Register<BigPiece>();
+
+        SceneObject* canvas = SceneObject::Create("Canvas", nullptr, true);
+        canvas->rectTransform()->SetRootSize({640, 1136});
+        canvas->rectTransform()->set_localPosition(Vector3(320, 568));
+        SceneObject* board = SceneObject::Create("BoardRect", canvas, true);
+        board->rectTransform()->set_pivot({0, 0});
+        board->rectTransform()->set_sizeDelta({200, 100});
+        board->rectTransform()->set_anchoredPosition({100, -200});
+        board->AddComponent<Board>();
+        SceneObject* slot = SceneObject::Create("SlotRect", canvas, true);
+        slot->rectTransform()->set_anchoredPosition({0, 100});
+        slot->rectTransform()->set_localScale({2, 2, 1});
+        SceneObject* hidden = SceneObject::Create("Hidden", canvas, true);
+        hidden->AddComponent<Spare>();
+        hidden->SetActive(false);
+        SceneObject* piece = SceneObject::Create("PieceRect", canvas, true);
+        piece->rectTransform()->set_sizeDelta({20, 20});
+        piece->rectTransform()->set_anchoredPosition({-100, 0});
+
+        auto* p = piece->AddComponent<BigPiece>();
+        p->m_Board = board;
+        p->m_Slot = slot->AddComponent<Slot>();
+        p->m_Hidden = hidden;
+        p->m_Extra = slot->rectTransform();
+    }
+};
+
+TEST_F(AddressTest, LocalPointsOfAddressedRects) {
+    struct Case {
+        const char* line;
+        Strings pointer;
+        const char* error = "";
+    };
+    const Case cases[] = {
+        {"tapat Board 10 20", {"held@430,388", "up@430,388"}},
+        {"tapat Piece.m_Board 10 20", {"held@430,388", "up@430,388"}},
+        {"tapat BigPiece.m_Board -20 0", {"held@400,368", "up@400,368"}},
+        {"tapat Piece.m_Slot 3 4", {"held@326,676", "up@326,676"}},
+        {"tapat Piece.m_Extra 3 4", {"held@326,676", "up@326,676"}},
+        {"tapat Piece 0 0", {"held@220,568", "up@220,568"}},
+        {"tapat 5 6", {"held@5,6", "up@5,6"}},
+        {"pressat Slot 3 4", {"held@326,676"}},
+        {"dragto Piece Board 50 50 2",
+         {"held@220,568", "held@345,493", "held@470,418", "up@470,418"}},
+        {"dragto Piece Piece.m_Slot 3 4 1", {"held@220,568", "held@326,676", "up@326,676"}},
+        {"tapat Piece.m_Count 1 1", {}, "replay.txt:1: Piece.m_Count is not a reference\n"},
+        {"tapat Piece.m_None 1 1", {}, "replay.txt:1: Piece.m_None refers to nothing\n"},
+        {"tapat Piece.m_Hidden 1 1",
+         {},
+         "replay.txt:1: Piece.m_Hidden refers to inactive Hidden\n"},
+        {"pressat Piece.m_Missing 1 1", {}, "replay.txt:1: Piece has no field m_Missing\n"},
+        {"touchat Spare 1 1", {}, "replay.txt:1: no active object carries Spare\n"},
+        {"tapat Nope.m_Board 1 1", {}, "replay.txt:1: Nope is not a registered type\n"},
+        {"dragto Piece Nope 1 1", {}, "replay.txt:1: Nope is not a registered type\n"},
+        {"dragto Spare Board 1 1", {}, "replay.txt:1: no active object carries Spare\n"},
+        {"dragto Piece Spare 1 1", {}, "replay.txt:1: no active object carries Spare\n"},
+        {"hold Spare 1", {}, "replay.txt:1: no active object carries Spare\n"},
+        {"hold Nope 1", {}, "replay.txt:1: Nope is not a registered type\n"},
+    };
+    for (const Case& c : cases) {
+        recorder->seen.clear();
+        const bool passes = std::string(c.error).empty();
+        EXPECT_EQ(Run(c.line), passes ? kScriptPassed : kScriptFailed) << c.line;
+        EXPECT_EQ(err.str(), c.error) << c.line;
+        EXPECT_EQ(Pointer(), c.pointer) << c.line;
+    }
+}
+
+TEST_F(AddressTest, TouchAtPutsEveryFingerInTheAddressedRect) {
+    EXPECT_EQ(Run("touchat Piece.m_Slot 0 0 -10 5\nwait 0.02"), kScriptPassed) << err.str();
+    ASSERT_EQ(recorder->seen.size(), 3u);
+    const auto& held = recorder->seen[0].input.fingers;
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held[0].id, 0);
+    EXPECT_EQ(held[0].position, Vector2(320, 668));
+    EXPECT_EQ(held[1].id, 1);
+    EXPECT_EQ(held[1].position, Vector2(300, 678));
+    EXPECT_TRUE(recorder->seen[1].input.fingers.empty());
+}
+
+TEST_F(AddressTest, DragToTakesTenMovesByDefault) {
+    EXPECT_EQ(Run("dragto Piece Board 0 0"), kScriptPassed) << err.str();
+    ASSERT_EQ(recorder->seen.size(), 12u);  // press, ten moves, release
+    EXPECT_EQ(Pointer()[5], "held@320,468");
+    EXPECT_EQ(Pointer()[10], "held@420,368");
+}
+
+// The press is seen SECONDS of frame time before the release; no time at all is a tap.
+TEST_F(AddressTest, HoldPressesTheCarrierForItsSeconds) {
+    const std::pair<const char*, std::size_t> cases[] = {
+        {"hold Piece 0", 1}, {"hold Piece 0.004", 1}, {"hold Piece 0.5", 30}, {"hold Piece 1", 60}};
+    for (const auto& [line, held] : cases) {
+        recorder->seen.clear();
+        EXPECT_EQ(Run(line), kScriptPassed) << line << err.str();
+        Strings expected(held, "held@220,568");
+        expected.push_back("up@220,568");
+        EXPECT_EQ(Pointer(), expected) << line;
+    }
+}
+
+class EmptyPointTest : public ScriptRunTest {
+  protected:
+    void SetUp() override {
+        ScriptRunTest::SetUp();
+        engine::RegisterUiTypes();
+        canvas = SceneObject::Create("Canvas", nullptr, true);
+        canvas->AddComponent<engine::Canvas>()->Refresh();
+    }
+    // A raycast target over screen pixels x0 <= x < x1, full height.
+    engine::Image* Column(float x0, float x1) {
+        SceneObject* o = SceneObject::Create("Column", canvas, true);
+        engine::RectTransform* rt = o->rectTransform();
+        rt->set_anchorMin({0, 0});
+        rt->set_anchorMax({0, 1});
+        rt->set_pivot({0, 0});
+        rt->set_anchoredPosition({x0, 0});
+        rt->set_sizeDelta({x1 - x0, 0});
+        return o->AddComponent<engine::Image>();
+    }
+    Vector2 PressedAt() const { return recorder->seen.at(0).input.mousePosition; }
+
+    SceneObject* canvas = nullptr;
+};
+
+TEST_F(EmptyPointTest, FindsAGapOrFailsWhenTheScreenIsCovered) {
+    EXPECT_EQ(Run("tapempty"), kScriptPassed) << err.str();
+    EXPECT_EQ(Pointer(), (Strings{"held@32,32", "up@32,32"}));
+
+    // A gap narrower than the coarse search steps.
+    engine::Image* left = Column(0, 300);
+    engine::Image* right = Column(306, 640);
+    ASSERT_FALSE(engine::RaycastAll({32, 32}).empty());
+    recorder->seen.clear();
+    EXPECT_EQ(Run("pressempty\nrelease"), kScriptPassed) << err.str();
+    ASSERT_EQ(recorder->seen.size(), 2u);
+    EXPECT_TRUE(recorder->seen[0].input.mouseHeld);
+    EXPECT_GE(PressedAt().x, 300);
+    EXPECT_LT(PressedAt().x, 306);
+    EXPECT_TRUE(engine::RaycastAll(PressedAt()).empty());
+
+    // A graphic that takes no raycasts leaves its area free.
+    left->set_raycastTarget(false);
+    recorder->seen.clear();
+    EXPECT_EQ(Run("tapempty"), kScriptPassed) << err.str();
+    EXPECT_EQ(Pointer(), (Strings{"held@32,32", "up@32,32"}));
+
+    left->set_raycastTarget(true);
+    Column(300, 306);
+    recorder->seen.clear();
+    EXPECT_EQ(Run("wait 0\ntapempty"), kScriptFailed);
+    EXPECT_EQ(err.str(), "replay.txt:2: no screen point is free of raycast targets\n");
+    EXPECT_TRUE(recorder->seen.empty());
+    (void)right;
 }
 
 // Shows its object once enough frames have passed.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/levels/OperationGetItem.h"
 #include "game/shell/Window_Bag.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/transform.h"
@@ -76,11 +77,31 @@ runner::Executor TapItem(runner::ArgReader& a) {
     };
 }
 
+// The first active item giver that gives the item.
+OperationGetItem* FindGiver(const std::string& item) {
+    for (OperationGetItem* giver : engine::FindObjectsOfType<OperationGetItem>())
+        for (const std::string& given : giver->m_GetItemName)
+            if (given == item) return giver;
+    return nullptr;
+}
+
+runner::Executor TapGiver(runner::ArgReader& a) {
+    std::string item = a.Name("ITEM");
+    return [item](runner::ScriptRunner& r) -> runner::CommandError {
+        OperationGetItem* giver = FindGiver(item);
+        if (!giver) return "no active item giver gives " + item;
+        r.Tap(runner::SceneScriptWorld::ScreenCentre(*giver->gameObject()));
+        return {};
+    };
+}
+
 }  // namespace
 
 void RegisterGameCommands(runner::CommandTable& table) {
     // tapitem ITEM: taps the bag slot holding that item, scrolling the strip to it first.
     table.Add({"tapitem", false, TapItem});
+    // tapgiver ITEM: taps the active item giver that gives that item.
+    table.Add({"tapgiver", false, TapGiver});
 }
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_commands.h"
 #include "game/levels/DragBase.h"
 #include "game/levels/MissionBase.h"
 #include "game/levels/OperationGetItem.h"
@@ -17,6 +18,8 @@
 #include "game/shell/MissionManager.h"
 #include "game/shell/UIRoot.h"
 #include "game/shell/Window_Bag.h"
+#include "script_runner.h"
+#include "script_world.h"
 #include "shell_fixture.h"
 
 namespace shell_test {
@@ -130,6 +133,44 @@ TEST_F(LevelComponentsTest, ItemGiverActsOnlyWithTheNeededItemSelected) {
             engine::Destroy(image->gameObject());
         engine::Destroy(o);
         Steps(1);
+    }
+}
+
+// The input script's tapgiver reaches the giver through the event path, as a finger would.
+TEST_F(LevelComponentsTest, TapGiverTapsTheGiverOfTheItemOrFindsNone) {
+    Boot();
+    Window_Bag* bag = OpenLevel();
+    ASSERT_TRUE(bag);
+    engine::SceneObject* o = Make("Giver");
+    o->rectTransform()->set_sizeDelta({120, 120});
+    o->rectTransform()->set_anchoredPosition({0, 200});
+    o->AddComponent<engine::Image>()->set_raycastTarget(true);
+    o->AddComponent<OperationGetItem>()->m_GetItemName = {"Bible"};
+    o->SetActive(true);
+    Steps(1);
+
+    runner::CommandTable commands = runner::CommandTable::Defaults();
+    game::RegisterGameCommands(commands);
+    runner::SceneScriptWorld world;
+    struct Case {
+        const char* script;
+        int status;
+        int bibles;
+    };
+    const Case cases[] = {
+        {"tapgiver Bible\nwait 1.5\n", runner::kScriptPassed, 1},
+        {"tapgiver Key\n", runner::kScriptFailed, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::ostringstream err;
+        EXPECT_EQ(runner::RunScriptText(c.script, "giver", world, {}, err, commands), c.status)
+            << err.str();
+        EXPECT_EQ(Held(*bag, "Bible"), c.bibles);
+        if (c.status == runner::kScriptFailed) {
+            EXPECT_NE(err.str().find("no active item giver gives Key"), std::string::npos)
+                << err.str();
+        }
     }
 }
 

@@ -389,6 +389,7 @@ TEST(AdWeightedPick, SameSeedSameSequenceAndEmptyListGivesNone) {
 
 // A network picked a third time in a row is replaced by the exclusion choice.
 TEST_F(AdSelectionTest, WeightedInterstitialChoiceLimitsRepeats) {
+    AdRandomCtr::SeedGenerator(7);
     ASSERT_TRUE(AdRandomCtr::InitRandomConfig(
         R"({"InterstitialAd": {"other": {"key": ["A_Admob"], "value": [1]}}})"));
     FakeNetwork& gdt = AddTestAd(ctr, ADTYPE::A_GDT);

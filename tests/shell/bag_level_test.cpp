@@ -16,13 +16,6 @@
 namespace shell_test {
 namespace {
 
-std::string SourceFile(const std::string& path) {
-    std::ifstream in(std::filesystem::path(SHELL_TEST_SOURCE_CONTENT) / path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class BagLevelTest : public ShellTest {
   protected:
     BagLevelTest() {

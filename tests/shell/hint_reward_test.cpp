@@ -27,20 +27,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class HintRewardTest : public ShellTest {
   protected:
     HintRewardTest() {
-        const fs::path source = SHELL_TEST_SOURCE_CONTENT;
         for (const char* w : {"Window_ShowTip", "Window_CW", "Window_Tips"}) {
             const std::string file = std::string("prefabs/") + w + ".template.json";
-            SetFile(file, ReadFile(source / file));
+            SetFile(file, SourceFile(file));
         }
         files["resources/MaxSdkAsset.json"] =
             R"({"sdkKey":"test-key","RewardVideoCodeID_Android":"rv-1",)"

@@ -70,6 +70,10 @@ class ShellTest : public ::testing::Test {
 // A level template: a level with the given panels and two pop-ups, "PopA" (400 x 300) and
 // "PopB" (300 x 200, cut out), and a panel "Panel" that opens behind the veil.
 std::string LevelTemplate(const std::string& name, int panelNums = 0);
+// A file's bytes (empty when it can't be read), and those of a file of the game's own
+// content folder by its path below it ("prefabs/Window_Bag.template.json").
+std::string ReadFile(const std::filesystem::path& path);
+std::string SourceFile(const std::string& path);
 // A window template of the counting window at the given depth.
 std::string WindowTemplate(const std::string& name, int depth);
 

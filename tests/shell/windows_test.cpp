@@ -118,13 +118,6 @@ class ScriptedAds : public K_SDK::IAdPlugin {
     int rewardShows = 0;
 };
 
-std::string ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 constexpr const char* kWindows[] = {
     "Window_Start",   "Window_Common", "Window_Pause",     "Window_WakeUp",
     "Window_Dance",   "Window_Cry",    "Window_GirlSleep", "Window_Result",
@@ -141,11 +134,12 @@ class WindowsTest : public shell_test::ShellTest {
         const fs::path source = SHELL_TEST_SOURCE_CONTENT;
         for (const char* w : kWindows) {
             const std::string file = std::string("prefabs/") + w + ".template.json";
-            SetFile(file, ReadBytes(source / file));
+            SetFile(file, shell_test::ReadFile(source / file));
         }
         for (const auto& entry : fs::directory_iterator(source / "textures")) {
             const std::string name = entry.path().filename().string();
-            if (name.rfind("ui_", 0) == 0) files["textures/" + name] = ReadBytes(entry.path());
+            if (name.rfind("ui_", 0) == 0)
+                files["textures/" + name] = shell_test::ReadFile(entry.path());
         }
         for (const std::string& name : MissionNames())
             SetFile("prefabs/" + name + ".template.json",
@@ -154,7 +148,7 @@ class WindowsTest : public shell_test::ShellTest {
         fs::create_directories(dir);
         std::string error;
         EXPECT_TRUE(packer::WriteTone(tone, 0.2f, 660, &error)) << error;
-        files["sounds/effect_wakeup.wav"] = ReadBytes(tone);
+        files["sounds/effect_wakeup.wav"] = shell_test::ReadFile(tone);
         K_SDK::TalkingDataGA::eventCache().clear();
     }
     ~WindowsTest() override { AdManager::SetPlugin(nullptr); }

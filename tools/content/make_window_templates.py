@@ -9,99 +9,7 @@ committed.
 Usage: tools/content/make_window_templates.py
 """
 
-import json
-import os
-
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-OUT = os.path.join(ROOT, "content", "prefabs")
-
-# Window layers (the UI root's Depth).
-DOWN, MID, TOP = 0, 1, 2
-
-DIM = "#000000A0"
-WHITE = "#FFFFFFFF"
-DARK_TEXT = "#333333FF"
-
-
-def stretch():
-    return {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5], "pos": [0, 0],
-            "size": [0, 0]}
-
-
-def at(anchor, pos, size, pivot=None):
-    return {"anchorMin": list(anchor), "anchorMax": list(anchor),
-            "pivot": list(pivot if pivot is not None else anchor), "pos": list(pos),
-            "size": list(size)}
-
-
-CENTER = (0.5, 0.5)
-TOP_MID = (0.5, 1)
-BOTTOM_MID = (0.5, 0)
-TOP_LEFT = (0, 1)
-TOP_RIGHT = (1, 1)
-LEFT_MID = (0, 0.5)
-RIGHT_MID = (1, 0.5)
-BOTTOM_LEFT = (0, 0)
-BOTTOM_RIGHT = (1, 0)
-
-
-def node(name, rect, components=None, children=None, active=True):
-    return {"name": name, "active": active, "rect": rect, "rotation": [0, 0, 0],
-            "scale": [1, 1, 1], "components": components or [], "children": children or []}
-
-
-def image(picture=None, color=WHITE, raycast=False, enabled=True):
-    c = {"type": "Image", "color": color, "raycastTarget": raycast}
-    if picture:
-        c["sprite"] = sprite(picture)
-    if not enabled:
-        c["enabled"] = False
-    return c
-
-
-def sprite(picture):
-    return {"bundle": "textures", "name": picture}
-
-
-def text(value, size=28, color=DARK_TEXT, align=4):
-    return {"type": "Text", "text": value, "fontSize": size, "alignment": align,
-            "color": color, "raycastTarget": False}
-
-
-def button(handler, arg=None, target=""):
-    call = {"target": target, "handler": handler}
-    if arg is not None:
-        call["arg"] = arg
-    return {"type": "Button", "onClick": [call]}
-
-
-def ref(path):
-    return {"ref": path}
-
-
-def label(value, size=28, color=WHITE):
-    return node("Text", stretch(), [text(value, size, color)])
-
-
-def btn(name, rect, picture, handler, arg=None, caption=None, active=True, enabled=True,
-        caption_size=28):
-    children = [label(caption, caption_size)] if caption is not None else []
-    return node(name, rect, [image(picture, raycast=True, enabled=enabled),
-                             button(handler, arg)], children, active)
-
-
-def window(name, depth, fields, children, root_components=None):
-    comp = {"type": name, "m_Depth": depth}
-    comp.update(fields)
-    return node(name, stretch(), (root_components or []) + [comp], children)
-
-
-def dim_mask(name, handler=None):
-    """A dark full-screen mask that swallows taps; sized to the full screen by code."""
-    comps = [image(None, DIM, raycast=True)]
-    if handler:
-        comps.append(button(handler))
-    return node(name, at(CENTER, (0, 0), (640, 1136)), comps)
+from template_kit import *  # noqa: F401,F403
 
 
 # ---- Window_Start ----
@@ -461,11 +369,7 @@ WINDOWS = [
 
 def main():
     for w in WINDOWS:
-        path = os.path.join(OUT, w["name"] + ".template.json")
-        with open(path + ".tmp", "w", encoding="utf-8") as f:
-            json.dump(w, f, ensure_ascii=False, indent=1)
-            f.write("\n")
-        os.replace(path + ".tmp", path)
+        write_template(w)
 
 
 if __name__ == "__main__":

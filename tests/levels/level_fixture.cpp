@@ -1,0 +1,119 @@
+#include "level_fixture.h"
+
+#include <cstdlib>
+#include <random>
+#include <sstream>
+
+#include "app/game_commands.h"
+#include "app/start_scene.h"
+#include "game/levels/MissionBase.h"
+#include "game/shell/GameManager.h"
+#include "game/shell/MissionManager.h"
+#include "platform/engine/application.h"
+#include "platform/engine/bundle.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/startup.h"
+#include "platform/engine/ui/ui_types.h"
+
+namespace fs = std::filesystem;
+
+namespace level_test {
+
+namespace {
+
+constexpr WindowName kWatched[] = {WindowName::Window_WakeUp, WindowName::Window_Dance,
+                                   WindowName::Window_Cry, WindowName::Window_GirlSleep,
+                                   WindowName::Window_Result};
+
+}  // namespace
+
+void EndWindowWatch::LateUpdate() {
+    WindowManager* windows = WindowManager::Instance();
+    if (!windows) return;
+    for (WindowName w : kWatched) {
+        WindowBase* window = windows->FindWindow(w);
+        const bool shown = window && window->gameObject()->activeInHierarchy();
+        if (shown && !shown_[w]) ++opened_[w];
+        shown_[w] = shown;
+    }
+}
+
+int EndWindowWatch::Endings() const {
+    int n = 0;
+    for (auto& [w, count] : opened_)
+        if (w != WindowName::Window_Result) n += count;
+    return n;
+}
+
+int EndWindowWatch::Opened(WindowName name) const {
+    auto it = opened_.find(name);
+    return it == opened_.end() ? 0 : it->second;
+}
+
+void LevelGame::SetUp() {
+    const char* content = std::getenv("GAME_TEST_CONTENT");
+    ASSERT_NE(content, nullptr) << "GAME_TEST_CONTENT is not set";
+    dir = fs::temp_directory_path() / ("level-test-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir);
+    engine::Application::set_contentPath(content);
+    engine::Application::set_persistentDataPath((dir / "data").string());
+    engine::RegisterUiTypes();
+    engine::StartPlatform();
+    game::RegisterStartScene(engine);
+    engine::TypeRegistry::Get().InstallStartupHooks(engine);
+    engine.Boot(game::kStartScene);
+    ASSERT_TRUE(
+        StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInit(); }, 10))
+        << "the game did not reach its start window";
+    auto* holder = engine::SceneObject::Create("EndWindowWatch");
+    engine::DontDestroyOnLoad(holder);
+    watch = holder->AddComponent<EndWindowWatch>();
+}
+
+void LevelGame::TearDown() {
+    engine::StopPlatform();
+    engine::AssetBundle::UnloadAllAssetBundles(false);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+void LevelGame::OpenLevel(int n) {
+    ASSERT_GE(n, 1);
+    ASSERT_LE(n, 40);
+    const auto level = static_cast<MissionName>(n - 1);
+    GameManager::Instance()->StartMission(level, false);
+    StepSeconds(2.5f);
+    ASSERT_NE(CurrentLevel(), nullptr) << "level " << n << " did not open";
+    ASSERT_EQ(CurrentLevel()->m_MissionName, level);
+}
+
+int LevelGame::Run(const std::string& text, const std::string& name) {
+    runner::CommandTable commands = runner::CommandTable::Defaults();
+    game::RegisterGameCommands(commands);
+    std::ostringstream err;
+    const int status = runner::RunScriptText(text, name, world, {}, err, commands);
+    errors += err.str();
+    return status;
+}
+
+void LevelGame::StepSeconds(float seconds) {
+    for (int i = 0; i < runner::ScriptRunner::FramesFor(seconds); ++i)
+        engine.Step(runner::kFrameSeconds);
+}
+
+bool LevelGame::Shown(WindowName name) const {
+    WindowManager* windows = WindowManager::Instance();
+    WindowBase* w = windows ? windows->FindWindow(name) : nullptr;
+    return w && w->gameObject()->activeInHierarchy();
+}
+
+Window_Result* LevelGame::Result() const {
+    return WindowManager::Instance()->GetWindow<Window_Result>(WindowName::Window_Result);
+}
+
+MissionBase* LevelGame::CurrentLevel() const {
+    MissionManager* missions = MissionManager::Instance();
+    return missions ? missions->m_MissionNow.get() : nullptr;
+}
+
+}  // namespace level_test

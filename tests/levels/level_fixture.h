@@ -1,0 +1,74 @@
+// The real game for level tests: the packed content, the start scene and the services, booted
+// to the start window, with the input script's commands at hand and a count of the end
+// windows that open.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "game/levels/MissionBase.h"
+#include "game/shell/EndWindows.h"
+#include "game/shell/MissionName.h"
+#include "game/shell/WindowManager.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/registry.h"
+#include "platform/runner/script_runner.h"
+
+namespace level_test {
+
+// Counts how often each end window opens (goes from hidden to shown), frame by frame.
+class EndWindowWatch : public engine::Component {
+    ENGINE_TYPE(EndWindowWatch, engine::Component)
+  public:
+    void LateUpdate() override;
+    // Openings of the windows that end a level (the result window not counted).
+    int Endings() const;
+    int Opened(WindowName name) const;
+
+  private:
+    std::map<WindowName, int> opened_;
+    std::map<WindowName, bool> shown_;
+};
+
+class LevelGame : public ::testing::Test {
+  protected:
+    // Boots the game to its start window.
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens level n (1 to 40) as the start window would, and steps past its loading card.
+    void OpenLevel(int n);
+    // Runs input script lines (the game's commands included) from the current frame;
+    // answers the runner's exit code, with its complaints in errors.
+    int Run(const std::string& text, const std::string& name = "script");
+    void StepSeconds(float seconds);
+    // Steps until done() holds, for at most the given seconds; answers done().
+    template <class F>
+    bool StepUntil(F done, float seconds) {
+        for (int i = 0; i < runner::ScriptRunner::FramesFor(seconds) && !done(); ++i)
+            engine.Step(runner::kFrameSeconds);
+        return done();
+    }
+    bool Shown(WindowName name) const;
+    Window_Result* Result() const;
+    // The open level's component, of its own type.
+    template <class T>
+    T* Level() const {
+        return dynamic_cast<T*>(CurrentLevel());
+    }
+    MissionBase* CurrentLevel() const;
+    int Endings() const { return watch->Endings(); }
+
+    std::filesystem::path dir;
+    engine::Engine engine;
+    engine::LogCapture log;
+    runner::SceneScriptWorld world;
+    EndWindowWatch* watch = nullptr;
+    std::string errors;
+};
+
+}  // namespace level_test

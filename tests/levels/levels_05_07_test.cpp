@@ -2,6 +2,7 @@
 // eye, whose effect must survive the shuffle and must not be faked by a card tapped early.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ostream>
 #include <string>
 
@@ -80,6 +81,13 @@ std::string SlowTilt() {
     return s;
 }
 
+// A test name from a case's words.
+std::string Named(std::string what) {
+    for (char& ch : what)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return what;
+}
+
 class TiltThreshold : public Levels5To7, public ::testing::WithParamInterface<TiltCase> {};
 
 TEST_P(TiltThreshold, Level6) {
@@ -98,7 +106,8 @@ TEST_P(TiltThreshold, Level6) {
 INSTANTIATE_TEST_SUITE_P(Rises, TiltThreshold,
                          ::testing::Values(TiltCase{"sudden 0.5", "tilt 0 0.5 -0.8\n", true},
                                            TiltCase{"sudden 0.45", "tilt 0 0.45 -0.8\n", false},
-                                           TiltCase{"1 over a second", SlowTilt(), false}));
+                                           TiltCase{"1 over a second", SlowTilt(), false}),
+                         [](const auto& test) { return Named(test.param.what); });
 
 TEST_F(Levels5To7, PhoneAlreadyTiltedWhenTheShuffleEndsWinsAtOnce) {
     OpenLevel(6);
@@ -154,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EyeCase{"eye twice, tilt, card 2",
                               kStart + kEyeTwice + kTilt + "tap Btn_PokerClick(2)\n", true},
                       EyeCase{"eye twice before the start, tilt, card 2",
-                              kEyeTwice + kStart + kTilt + "tap Btn_PokerClick(2)\n", true}));
+                              kEyeTwice + kStart + kTilt + "tap Btn_PokerClick(2)\n", true}),
+    [](const auto& test) { return Named(test.param.what); });
 
 TEST_F(Levels5To7, CardBeforeTheStartLoses) {
     OpenLevel(7);

@@ -65,10 +65,14 @@ def mission5():
         hidden("GetPlane", (0, 360), (90, 70), "m5_hit_plane"),
         hidden("GetConsole", (0, 360), (90, 70), "m5_hit_console"),
         pic("Bird", (210, 150), (90, 70), "m5_bird", handler="Btn_GetBird"),
-        pic("LeftTable", (-200, -200), (160, 200), "m5_table", handler="Btn_OpenLeftTable"),
-        pic("RightTable", (200, -200), (160, 200), "m5_table", handler="Btn_OpenRightTable"),
-        hidden("LeftTableOpen", (-200, -200), (160, 200), "m5_table_open"),
-        hidden("RightTableOpen", (200, -200), (160, 200), "m5_table_open"),
+        pic("LeftTable", (-200, -200), (160, 200), "m5_table"),
+        pic("RightTable", (200, -200), (160, 200), "m5_table"),
+        # A cupboard's open look is the tap area of its closed door: clear until the door is
+        # tapped, then shown with its taps off, so each cupboard opens (and gives) once.
+        pic("LeftTableOpen", (-200, -200), (160, 200), "m5_table_open", alpha=HIDDEN,
+            handler="Btn_OpenLeftTable"),
+        pic("RightTableOpen", (200, -200), (160, 200), "m5_table_open", alpha=HIDDEN,
+            handler="Btn_OpenRightTable"),
         hidden("GameConsolo", (200, -200), (100, 70), "m5_console",
                extra=[button("Btn_GetGameConsolo")]),
         # The ball sits on the shelf over the bed and falls beside the left cupboard.

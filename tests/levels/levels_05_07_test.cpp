@@ -61,6 +61,16 @@ TEST_F(Levels5To7, SlingshotGivesItsLoadBackAndTheBallPlayerNeedsTheMan) {
     EXPECT_TRUE(level->m_Bag->IsSelect("Bird"));
 }
 
+TEST_F(Levels5To7, CupboardGivesItsConsoleOnce) {
+    OpenLevel(5);
+    Play(
+        "tap Btn_OpenRightTable\nwait 0.5\ntap Btn_GetGameConsolo\nwait 1.5\n"
+        "tapat Mission5.m_GameConsoloImage 0 0\nwait 1.5\n");
+    Mission5* level = Level<Mission5>();
+    EXPECT_FALSE(level->m_GameConsoloImage->raycastTarget());
+    EXPECT_FALSE(level->m_TableImages[1]->raycastTarget());
+}
+
 // The tilt is a rise of the y acceleration between two fixed steps (0.02 s apart): a sudden
 // rise of 0.5 or more wins level 6, a smaller one or the same rise spread over many steps
 // does nothing.

@@ -1,6 +1,9 @@
 #include "game/levels/LevelTypes.h"
 
 #include "game/levels/DragBase.h"
+#include "game/levels/Mission5.h"
+#include "game/levels/Mission6.h"
+#include "game/levels/Mission7.h"
 #include "game/levels/MissionBase.h"
 #include "game/levels/OperationGetItem.h"
 #include "game/levels/PlayFrameBySprites.h"
@@ -15,4 +18,7 @@ void RegisterLevelTypes() {
     r.Register<PolygonImage>();
     r.Register<DragBase>();
     r.Register<DragToPoint>();
+    r.Register<Mission5>();
+    r.Register<Mission6>();
+    r.Register<Mission7>();
 }

@@ -4,6 +4,8 @@
 #include "game/levels/Mission5.h"
 #include "game/levels/Mission6.h"
 #include "game/levels/Mission7.h"
+#include "game/levels/Mission8.h"
+#include "game/levels/Mission9.h"
 #include "game/levels/MissionBase.h"
 #include "game/levels/OperationGetItem.h"
 #include "game/levels/PlayFrameBySprites.h"
@@ -21,4 +23,6 @@ void RegisterLevelTypes() {
     r.Register<Mission5>();
     r.Register<Mission6>();
     r.Register<Mission7>();
+    r.Register<Mission8>();
+    r.Register<Mission9>();
 }

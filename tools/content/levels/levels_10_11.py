@@ -80,8 +80,9 @@ def mission10():
     circle = pic("BlueCircle", (150, -250), (100, 100), "m10_circle", alpha=0,
                  extra=[giver(taps_on=[P0 + "BlueCircle2"], show=[P0 + "BlueCircle2"],
                               taps_off=[P0 + "BlueCircle"])])
+    # The piece stays below the clock so it can never cover the clock's taps.
     piece = pic("Piece", (-200, -250), (100, 100), "m10_piece", raycast=True,
-                extra=[{"type": "DragToPoint", "m_Max": [270, 400], "m_Min": [-270, -330],
+                extra=[{"type": "DragToPoint", "m_Max": [270, 150], "m_Min": [-270, -330],
                         "m_Mission": ref(""), "m_TargetPos": [150, -250]}])
     page0 = [
         pic("Roof", (105, 20), (300, 30), "m10_roof"),

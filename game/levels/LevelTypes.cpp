@@ -6,6 +6,8 @@
 #include "game/levels/Mission7.h"
 #include "game/levels/Mission8.h"
 #include "game/levels/Mission9.h"
+#include "game/levels/Mission10.h"
+#include "game/levels/Mission11.h"
 #include "game/levels/MissionBase.h"
 #include "game/levels/OperationGetItem.h"
 #include "game/levels/PlayFrameBySprites.h"
@@ -25,4 +27,6 @@ void RegisterLevelTypes() {
     r.Register<Mission7>();
     r.Register<Mission8>();
     r.Register<Mission9>();
+    r.Register<Mission10>();
+    r.Register<Mission11>();
 }

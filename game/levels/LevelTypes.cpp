@@ -8,6 +8,8 @@
 #include "game/levels/Mission9.h"
 #include "game/levels/Mission10.h"
 #include "game/levels/Mission11.h"
+#include "game/levels/Mission12.h"
+#include "game/levels/Mission13.h"
 #include "game/levels/MissionBase.h"
 #include "game/levels/OperationGetItem.h"
 #include "game/levels/PlayFrameBySprites.h"
@@ -29,4 +31,6 @@ void RegisterLevelTypes() {
     r.Register<Mission9>();
     r.Register<Mission10>();
     r.Register<Mission11>();
+    r.Register<Mission12>();
+    r.Register<Mission13>();
 }

@@ -1,6 +1,9 @@
 #include "game/levels/LevelTypes.h"
 
 #include "game/levels/DragBase.h"
+#include "game/levels/Mission16.h"
+#include "game/levels/Mission17.h"
+#include "game/levels/Mission18.h"
 #include "game/levels/MissionBase.h"
 #include "game/levels/OperationGetItem.h"
 #include "game/levels/PlayFrameBySprites.h"
@@ -15,4 +18,8 @@ void RegisterLevelTypes() {
     r.Register<PolygonImage>();
     r.Register<DragBase>();
     r.Register<DragToPoint>();
+    r.Register<Mission16>();
+    r.Register<Mission17>();
+    r.Register<Boom>();
+    r.Register<Mission18>();
 }

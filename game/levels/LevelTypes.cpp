@@ -10,6 +10,9 @@
 #include "game/levels/Mission11.h"
 #include "game/levels/Mission12.h"
 #include "game/levels/Mission13.h"
+#include "game/levels/Mission16.h"
+#include "game/levels/Mission17.h"
+#include "game/levels/Mission18.h"
 #include "game/levels/MissionBase.h"
 #include "game/levels/OperationGetItem.h"
 #include "game/levels/PlayFrameBySprites.h"
@@ -33,4 +36,8 @@ void RegisterLevelTypes() {
     r.Register<Mission11>();
     r.Register<Mission12>();
     r.Register<Mission13>();
+    r.Register<Mission16>();
+    r.Register<Mission17>();
+    r.Register<Boom>();
+    r.Register<Mission18>();
 }

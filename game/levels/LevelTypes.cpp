@@ -13,6 +13,8 @@
 #include "game/levels/Mission16.h"
 #include "game/levels/Mission17.h"
 #include "game/levels/Mission18.h"
+#include "game/levels/Mission19.h"
+#include "game/levels/Mission20.h"
 #include "game/levels/MissionBase.h"
 #include "game/levels/OperationGetItem.h"
 #include "game/levels/PlayFrameBySprites.h"
@@ -40,4 +42,6 @@ void RegisterLevelTypes() {
     r.Register<Mission17>();
     r.Register<Boom>();
     r.Register<Mission18>();
+    r.Register<Mission19>();
+    r.Register<Mission20>();
 }

@@ -33,13 +33,22 @@ void EndWindowWatch::LateUpdate() {
     for (WindowName w : kWatched) {
         WindowBase* window = windows->FindWindow(w);
         const bool shown = window && window->gameObject()->activeInHierarchy();
-        if (shown && !shown_[w]) ++opened_[w];
+        if (shown && !shown_[w]) {
+            ++opened_[w];
+            // A result window that no end window led to is itself an ending (level 20's win).
+            if (w != WindowName::Window_Result)
+                ++ledToResult_;
+            else if (ledToResult_ > 0)
+                --ledToResult_;
+            else
+                ++directResults_;
+        }
         shown_[w] = shown;
     }
 }
 
 int EndWindowWatch::Endings() const {
-    int n = 0;
+    int n = directResults_;
     for (auto& [w, count] : opened_)
         if (w != WindowName::Window_Result) n += count;
     return n;

@@ -25,13 +25,16 @@ class EndWindowWatch : public engine::Component {
     ENGINE_TYPE(EndWindowWatch, engine::Component)
   public:
     void LateUpdate() override;
-    // Openings of the windows that end a level (the result window not counted).
+    // Openings of the windows that end a level (a result window counted only when no end
+    // window led to it).
     int Endings() const;
     int Opened(WindowName name) const;
 
   private:
     std::map<WindowName, int> opened_;
     std::map<WindowName, bool> shown_;
+    int ledToResult_ = 0;    // end windows whose result window has not opened yet
+    int directResults_ = 0;  // result windows opened with no end window before them
 };
 
 class LevelGame : public ::testing::Test {

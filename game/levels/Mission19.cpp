@@ -1,0 +1,136 @@
+#include "game/levels/Mission19.h"
+
+#include "core/extension.h"
+#include "game/levels/LevelCommon.h"
+#include "game/shell/GameDataManager.h"
+#include "game/shell/Window_Bag.h"
+
+using Korvane::Core::Extension;
+
+namespace {
+
+constexpr float kCloudDrift = 2.0f;
+constexpr float kStrike = 0.4f;
+constexpr float kLoseDelay = 1.0f;
+constexpr float kWinDelay = 1.0f;
+
+engine::RectTransform* RectOf(engine::Component* c) {
+    return c ? c->rectTransform() : nullptr;
+}
+
+}  // namespace
+
+void Mission19::Describe(engine::ClassBuilder<Mission19>& c) {
+    c.field("m_ManStand", &Mission19::m_ManStand)
+        .field("m_ManFly", &Mission19::m_ManFly)
+        .field("m_FireTree", &Mission19::m_FireTree)
+        .field("m_Flash", &Mission19::m_Flash)
+        .field("m_KiteImage", &Mission19::m_KiteImage)
+        .field("m_Trigger", &Mission19::m_Trigger)
+        .field("m_KiteSprite", &Mission19::m_KiteSprite)
+        .field("m_ManFlyFire", &Mission19::m_ManFlyFire)
+        .field("m_Clound", &Mission19::m_Clound)
+        .field("m_Antenna", &Mission19::m_Antenna)
+        .handler("Btn_Start", &Mission19::Btn_Start)
+        .handler("Btn_GetKite", &Mission19::Btn_GetKite)
+        .handler("Btn_AntennaClick", &Mission19::Btn_AntennaClick)
+        .handler("Btn_TreeClick", &Mission19::Btn_TreeClick)
+        .handler("Btn_ManClick", &Mission19::Btn_ManClick);
+}
+
+engine::TweenPtr Mission19::FlashTo(engine::Transform* target, float duration) {
+    engine::RectTransform* flash = RectOf(m_Flash.get());
+    if (!flash || !target) return engine::tween::Move(nullptr, {}, duration);
+    return engine::tween::Move(flash, target->position(), duration);
+}
+
+void Mission19::StopStorm() {
+    if (m_CloudTween) m_CloudTween->Kill();
+    BlockInput();
+}
+
+void Mission19::Btn_Start() {
+    if (m_Trigger) m_Trigger->set_raycastTarget(false);
+    if (!m_Clound) return;
+    m_CloudTween = engine::tween::AnchorX(m_Clound.get(), 0, kCloudDrift);
+    m_CloudTween->OnComplete([this] { StrikeTreeThenAntenna(); });
+}
+
+void Mission19::StrikeTreeThenAntenna() {
+    BlockInput();
+    Extension::Visiable(m_Flash.get());
+    auto storm = engine::tween::NewSequence();
+    storm->Append(FlashTo(RectOf(m_FireTree.get()), kStrike));
+    storm->AppendCallback([this] {
+        Extension::Visiable(m_FireTree.get());
+        if (engine::RectTransform* flash = RectOf(m_Flash.get()))
+            flash->set_anchoredPosition({0, 0});
+        auto toAntenna = FlashTo(m_Antenna.get(), kStrike);
+        toAntenna->OnComplete([this] {
+            Extension::InVisiable(m_Flash.get());
+            OpenWakeWindow(false, false, kLoseDelay);
+        });
+    });
+    storm->SetTarget(this);
+}
+
+void Mission19::Btn_AntennaClick() {
+    StopStorm();
+    engine::RectTransform* man = RectOf(m_ManStand.get());
+    auto climb = engine::tween::NewSequence();
+    climb->Append(engine::tween::Fade(m_ManStand.get(), 0, 0.25f));
+    climb->AppendCallback([man] {
+        if (man) man->set_anchoredPosition({-136, 151});
+    });
+    climb->Append(engine::tween::Fade(m_ManStand.get(), 1, 0.25f));
+    // The flash lights up a moment before it leaves the cloud.
+    const float struck = 0.5f;
+    climb->Insert(struck + 0.9f, engine::tween::Fade(m_Flash.get(), 1, 0.1f));
+    climb->Insert(struck + 1.0f, FlashTo(RectOf(m_FireTree.get()), kStrike));
+    climb->AppendCallback([this] {
+        Extension::InVisiable(m_Flash.get());
+        Extension::Visiable(m_FireTree.get());
+        OpenWakeWindow(false, false, kLoseDelay);
+    });
+    climb->SetTarget(this);
+}
+
+void Mission19::Btn_TreeClick() {
+    StopStorm();
+    auto walk = engine::tween::NewSequence();
+    walk->Append(engine::tween::Anchor(RectOf(m_ManStand.get()), {198, -256}, 0.5f));
+    const float arrived = 0.5f;
+    walk->Insert(arrived + 0.9f, engine::tween::Fade(m_Flash.get(), 1, 0.1f));
+    walk->Insert(arrived + 1.0f, FlashTo(m_Antenna.get(), kStrike));
+    walk->AppendCallback([this] {
+        Extension::InVisiable(m_Flash.get());
+        OpenWakeWindow(false, false, kLoseDelay);
+    });
+    walk->SetTarget(this);
+}
+
+void Mission19::Btn_ManClick() {
+    if (!m_Bag || !m_Bag->IsSelect("Kite")) return;
+    m_Bag->UseItem(true);
+    StopStorm();
+    Extension::InVisiable(m_ManStand.get(), false);
+    Extension::Visiable(m_ManFly.get());
+    auto lift = engine::tween::NewSequence();
+    lift->Append(engine::tween::AnchorY(RectOf(m_ManFly.get()), 80, 1));
+    lift->AppendCallback([this] {
+        Extension::Visiable(m_Flash.get());
+        // The man's place is read once he is up, not when the lift began.
+        auto strike = FlashTo(RectOf(m_ManFly.get()), kStrike);
+        strike->OnComplete([this] {
+            Extension::InVisiable(m_Flash.get());
+            if (m_ManFly) m_ManFly->sprite = m_ManFlyFire;
+            OpenWakeWindow(true, true, kWinDelay);
+        });
+    });
+    lift->SetTarget(this);
+}
+
+void Mission19::Btn_GetKite() {
+    Extension::HideImage(m_KiteImage.get(), false);
+    if (m_Bag) m_Bag->GetItem(ItemInfo("Kite", m_KiteSprite, ItemType::Normal, nullptr), true);
+}

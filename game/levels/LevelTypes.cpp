@@ -1,6 +1,8 @@
 #include "game/levels/LevelTypes.h"
 
 #include "game/levels/DragBase.h"
+#include "game/levels/Mission14.h"
+#include "game/levels/Mission15.h"
 #include "game/levels/MissionBase.h"
 #include "game/levels/OperationGetItem.h"
 #include "game/levels/PlayFrameBySprites.h"
@@ -15,4 +17,6 @@ void RegisterLevelTypes() {
     r.Register<PolygonImage>();
     r.Register<DragBase>();
     r.Register<DragToPoint>();
+    r.Register<Mission14>();
+    r.Register<Mission15>();
 }

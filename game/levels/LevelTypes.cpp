@@ -5,6 +5,8 @@
 #include "game/levels/Mission11.h"
 #include "game/levels/Mission12.h"
 #include "game/levels/Mission13.h"
+#include "game/levels/Mission14.h"
+#include "game/levels/Mission15.h"
 #include "game/levels/Mission16.h"
 #include "game/levels/Mission17.h"
 #include "game/levels/Mission18.h"
@@ -44,4 +46,6 @@ void RegisterLevelTypes() {
     r.Register<Mission18>();
     r.Register<Mission19>();
     r.Register<Mission20>();
+    r.Register<Mission14>();
+    r.Register<Mission15>();
 }

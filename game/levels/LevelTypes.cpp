@@ -1,6 +1,7 @@
 #include "game/levels/LevelTypes.h"
 
 #include "game/levels/DragBase.h"
+#include "game/levels/Mission1.h"
 #include "game/levels/Mission10.h"
 #include "game/levels/Mission11.h"
 #include "game/levels/Mission12.h"
@@ -11,7 +12,10 @@
 #include "game/levels/Mission17.h"
 #include "game/levels/Mission18.h"
 #include "game/levels/Mission19.h"
+#include "game/levels/Mission2.h"
 #include "game/levels/Mission20.h"
+#include "game/levels/Mission3.h"
+#include "game/levels/Mission4.h"
 #include "game/levels/Mission5.h"
 #include "game/levels/Mission6.h"
 #include "game/levels/Mission7.h"
@@ -48,4 +52,8 @@ void RegisterLevelTypes() {
     r.Register<Mission20>();
     r.Register<Mission14>();
     r.Register<Mission15>();
+    r.Register<Mission1>();
+    r.Register<Mission2>();
+    r.Register<Mission3>();
+    r.Register<Mission4>();
 }

@@ -177,6 +177,9 @@ void Image::Describe(ClassBuilder<Image>& c) {
     c.field("sprite", &Image::sprite)
         .field("overrideSprite", &Image::overrideSprite)
         .field("type", &Image::type)
+        // A component's "type" key names its class in a template, so the image type is
+        // also bound under a name a template can set.
+        .field("imageType", &Image::type)
         .field("fillMethod", &Image::fillMethod)
         .field("fillOrigin", &Image::fillOrigin)
         .field("fillAmount", &Image::fillAmount)

@@ -1,0 +1,122 @@
+#include "game/levels/Mission1.h"
+
+#include <cstddef>
+
+#include "core/extension.h"
+#include "game/levels/LevelCommon.h"
+#include "game/shell/GameDataManager.h"
+#include "game/shell/MissionManager.h"
+#include "game/shell/Window_Bag.h"
+#include "platform/engine/log.h"
+#include "platform/engine/tween.h"
+
+using Korvane::Core::Extension;
+
+namespace {
+
+engine::Image* At(const std::vector<engine::Ref<engine::Image>>& images, std::size_t index) {
+    return index < images.size() ? images[index].get() : nullptr;
+}
+
+}  // namespace
+
+void SpinMomHeads(const std::vector<engine::Ref<engine::Image>>& heads) {
+    for (const auto& head : heads) {
+        engine::Image* image = head.get();
+        if (!image) continue;
+        Extension::Visiable(image);
+        engine::tween::LocalRotate(image->transform(), {0, 0, -360}, 1, engine::RotateMode::By)
+            ->SetEase(engine::Ease::Linear)
+            ->SetLoops(-1, engine::LoopType::Restart);
+    }
+}
+
+void Mission1::Describe(engine::ClassBuilder<Mission1>& c) {
+    c.field("m_TableImages", &Mission1::m_TableImages)
+        .field("m_TableItemImages", &Mission1::m_TableItemImages)
+        .field("m_EraseredImage", &Mission1::m_EraseredImage)
+        .field("m_DrawedImage", &Mission1::m_DrawedImage)
+        .field("m_EraserImage", &Mission1::m_EraserImage)
+        .field("m_DrawImage", &Mission1::m_DrawImage)
+        .field("m_MomImage", &Mission1::m_MomImage)
+        .field("m_MomHeadImages", &Mission1::m_MomHeadImages)
+        .field("m_EraserSprite", &Mission1::m_EraserSprite)
+        .field("m_PenSprite", &Mission1::m_PenSprite)
+        .handler("Btn_OpenTable", &Mission1::Btn_OpenTable)
+        .handler("Btn_GetEraser", &Mission1::Btn_GetEraser)
+        .handler("Btn_GetPen", &Mission1::Btn_GetPen)
+        .handler("Btn_Eraser", &Mission1::Btn_Eraser)
+        .handler("Btn_Draw", &Mission1::Btn_Draw);
+}
+
+void Mission1::Btn_OpenTable(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= m_TableImages.size() ||
+        static_cast<std::size_t>(index) >= m_TableItemImages.size()) {
+        engine::LogWarning("Mission1: no compartment " + std::to_string(index));
+        return;
+    }
+    const auto i = static_cast<std::size_t>(index);
+    if (engine::Image* open = At(m_TableImages, i)) Extension::Visiable(open, false);
+    if (engine::Image* item = At(m_TableItemImages, i)) Extension::Visiable(item, true);
+}
+
+void Mission1::Btn_GetEraser() {
+    if (engine::Image* eraser = At(m_TableItemImages, 1)) Extension::InVisiable(eraser, false);
+    if (Window_Bag* bag = m_Bag.get())
+        bag->GetItem(ItemInfo("Eraser", m_EraserSprite, ItemType::Normal, nullptr), true);
+}
+
+void Mission1::Btn_GetPen() {
+    if (engine::Image* pen = At(m_TableItemImages, 0)) Extension::InVisiable(pen, false);
+    if (Window_Bag* bag = m_Bag.get())
+        bag->GetItem(ItemInfo("Pen", m_PenSprite, ItemType::Normal, nullptr), true);
+}
+
+void Mission1::Btn_Eraser() {
+    Window_Bag* bag = m_Bag.get();
+    if (!bag || !bag->IsSelect("Eraser")) return;
+    bag->UseItem(true);
+    Extension::HideImage(m_EraseredImage.get(), false);
+    engine::Image* eraser = m_EraserImage.get();
+    if (!eraser) return;
+    Extension::Visiable(eraser);
+    engine::Ref<engine::Image> drawed = m_DrawedImage;
+    engine::Ref<engine::Image> tool = m_EraserImage;
+    engine::tween::ShakeAnchor(eraser->rectTransform(), 1, 70, 10, 90, false, true)
+        ->OnComplete([drawed, tool] {
+            if (engine::Image* d = drawed.get()) d->set_raycastTarget(true);
+            if (engine::Image* t = tool.get()) Extension::InVisiable(t);
+        });
+}
+
+void Mission1::Btn_Draw() {
+    Window_Bag* bag = m_Bag.get();
+    if (!bag || !bag->IsSelect("Pen")) return;
+    bag->UseItem(true);
+    BlockInput();
+    Extension::ShowImage(m_DrawedImage.get(), false);
+    engine::Image* pen = m_DrawImage.get();
+    engine::Ref<Mission1> self = this;
+    auto mother = [self] {
+        Mission1* level = self.get();
+        if (!level) return;
+        if (MissionManager* missions = MissionManager::Instance()) missions->CloseAllPop();
+        auto sequence = engine::tween::NewSequence();
+        sequence->Append(Extension::ShowImage(level->m_MomImage.get()))
+            ->AppendInterval(1)
+            ->AppendCallback([self] {
+                Mission1* l = self.get();
+                if (!l) return;
+                SpinMomHeads(l->m_MomHeadImages);
+                l->OpenWakeWindow(true, true, 3);
+            });
+        sequence->SetTarget(level);
+    };
+    if (!pen) {
+        mother();
+        return;
+    }
+    Extension::Visiable(pen);
+    engine::tween::ShakeAnchor(pen->rectTransform(), 1, 100, 10, 90, false, true)
+        ->OnComplete(mother);
+}

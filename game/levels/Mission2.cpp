@@ -1,0 +1,133 @@
+#include "game/levels/Mission2.h"
+
+#include <cstddef>
+
+#include "core/CoroutineManager.h"
+#include "core/extension.h"
+#include "game/levels/LevelCommon.h"
+#include "game/levels/Mission1.h"
+#include "game/shell/MissionManager.h"
+#include "platform/engine/tween.h"
+
+using Korvane::Core::Extension;
+
+namespace {
+
+engine::Image* At(const std::vector<engine::Ref<engine::Image>>& images, std::size_t index) {
+    return index < images.size() ? images[index].get() : nullptr;
+}
+
+// A bird's flapping: up to y 15 and back every half second, for as long as it flies.
+void Bob(engine::RectTransform* bird) {
+    engine::tween::AnchorY(bird, 15, 0.5f)
+        ->SetEase(engine::Ease::Linear)
+        ->SetLoops(-1, engine::LoopType::Yoyo);
+}
+
+}  // namespace
+
+void Mission2::Describe(engine::ClassBuilder<Mission2>& c) {
+    c.field("m_CrowImages", &Mission2::m_CrowImages)
+        .field("m_DoveImages", &Mission2::m_DoveImages)
+        .field("m_CageImages", &Mission2::m_CageImages)
+        .field("m_PaperImage", &Mission2::m_PaperImage)
+        .field("m_RainbowImage", &Mission2::m_RainbowImage)
+        .field("m_PaperTrigger", &Mission2::m_PaperTrigger)
+        .field("m_MomImage", &Mission2::m_MomImage)
+        .field("m_MomHeadImages", &Mission2::m_MomHeadImages)
+        .field("m_Text", &Mission2::m_Text)
+        .field("m_DoveSprite", &Mission2::m_DoveSprite)
+        .handler("Btn_OpenCrowCage", &Mission2::Btn_OpenCrowCage)
+        .handler("Btn_OpenDoveCage", &Mission2::Btn_OpenDoveCage)
+        .handler("Btn_GetExam", &Mission2::Btn_GetExam)
+        .handler("Btn_ExamClick", &Mission2::Btn_ExamClick);
+}
+
+void Mission2::Btn_OpenCrowCage() {
+    BlockInput();
+    if (engine::Image* cage = At(m_CageImages, 1)) Extension::Visiable(cage);
+    if (engine::Image* caged = At(m_CrowImages, 0)) Extension::InVisiable(caged);
+    engine::Image* crow = At(m_CrowImages, 1);
+    engine::Ref<Mission2> self = this;
+    auto silence = [self] {
+        Mission2* level = self.get();
+        if (!level) return;
+        engine::Text* text = level->m_Text.get();
+        if (!text) {
+            level->OpenWakeWindow(false, false, 1);
+            return;
+        }
+        text->supportRichText = true;
+        engine::tween::Type(text, ". . . . .", 1.5f)->OnComplete([self] {
+            if (Mission2* l = self.get()) l->OpenWakeWindow(false, false, 1);
+        });
+    };
+    if (!crow) {
+        silence();
+        return;
+    }
+    Extension::Visiable(crow);
+    engine::tween::AnchorX(crow->rectTransform(), -200, 1)
+        ->SetEase(engine::Ease::Linear)
+        ->OnComplete(silence);
+    Bob(crow->rectTransform());
+}
+
+void Mission2::Btn_OpenDoveCage() {
+    if (engine::Image* caged = At(m_DoveImages, 0)) caged->set_raycastTarget(false);
+    if (engine::Image* caged = At(m_CrowImages, 0)) caged->set_raycastTarget(false);
+    if (engine::Image* cage = At(m_CageImages, 0)) Extension::Visiable(cage);
+    if (engine::Image* caged = At(m_DoveImages, 0)) Extension::InVisiable(caged);
+    engine::Image* dove = At(m_DoveImages, 1);
+    if (!dove) return;
+    Extension::Visiable(dove);
+    engine::RectTransform* flight = dove->rectTransform();
+    Bob(flight);
+    engine::Ref<Mission2> self = this;
+    engine::tween::AnchorX(flight, 270, 2)->SetEase(engine::Ease::Linear)->OnComplete([self] {
+        Mission2* level = self.get();
+        if (!level) return;
+        auto back = [self] {
+            Mission2* l = self.get();
+            engine::Image* bird = l ? At(l->m_DoveImages, 1) : nullptr;
+            if (!bird) return;
+            bird->transform()->set_localScale({1, 1, 1});
+            engine::tween::AnchorX(bird->rectTransform(), 70, 1)->OnComplete([self] {
+                Mission2* m = self.get();
+                engine::Image* b = m ? At(m->m_DoveImages, 1) : nullptr;
+                if (!b) return;
+                b->sprite = m->m_DoveSprite;
+                b->overrideSprite = nullptr;
+                if (m->m_DoveSprite) b->SetNativeSize();
+                Extension::Visiable(m->m_PaperImage.get());
+                if (engine::Image* trigger = m->m_PaperTrigger.get())
+                    trigger->set_raycastTarget(true);
+            });
+        };
+        if (engine::Image* rainbow = level->m_RainbowImage.get())
+            engine::tween::Fill(rainbow, 1, 1)->OnComplete(back);
+        else
+            back();
+    });
+}
+
+void Mission2::Btn_GetExam() {
+    Extension::InVisiable(m_PaperImage.get());
+    Extension::InVisiable(At(m_DoveImages, 1));
+}
+
+void Mission2::Btn_ExamClick() {
+    BlockInput();
+    if (MissionManager* missions = MissionManager::Instance()) missions->CloseAllPop();
+    Extension::ShowImage(m_MomImage.get());
+    engine::Ref<Mission2> self = this;
+    Korvane::Core::CoroutineManager* host = Korvane::Core::CoroutineManager::Instance();
+    if (!host) return;
+    host->DelayStart(1.0f, [self] {
+        // Leaving the level in this second leaves it without an ending.
+        Mission2* level = self.get();
+        if (!level) return;
+        SpinMomHeads(level->m_MomHeadImages);
+        level->OpenWakeWindow(true, true, 3);
+    });
+}

@@ -1,0 +1,109 @@
+#include "game/levels/Mission3.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "core/extension.h"
+#include "game/levels/LevelCommon.h"
+#include "game/shell/GameDataManager.h"
+#include "game/shell/Window_Bag.h"
+#include "platform/engine/log.h"
+#include "platform/engine/tween.h"
+
+using Korvane::Core::Extension;
+
+void Mission3::Describe(engine::ClassBuilder<Mission3>& c) {
+    c.field("m_FlowerImage", &Mission3::m_FlowerImage)
+        .field("m_EggImage", &Mission3::m_EggImage)
+        .field("m_QuiltImage", &Mission3::m_QuiltImage)
+        .field("m_SuccessImage", &Mission3::m_SuccessImage)
+        .field("m_FailedImage", &Mission3::m_FailedImage)
+        .field("m_FlyFlowerImage", &Mission3::m_FlyFlowerImage)
+        .field("m_ManFailed", &Mission3::m_ManFailed)
+        .field("m_EggImages", &Mission3::m_EggImages)
+        .field("m_EggBreakImages", &Mission3::m_EggBreakImages)
+        .field("m_Flag", &Mission3::m_Flag)
+        .field("m_ManSuccess", &Mission3::m_ManSuccess)
+        .field("m_FlowerSprite", &Mission3::m_FlowerSprite)
+        .field("m_EggSprite", &Mission3::m_EggSprite)
+        .field("m_ZTrans", &Mission3::m_ZTrans)
+        .handler("Btn_OpenQuilt", &Mission3::Btn_OpenQuilt)
+        .handler("Btn_GetEgg", &Mission3::Btn_GetEgg)
+        .handler("Btn_GetFlower", &Mission3::Btn_GetFlower)
+        .handler("Btn_ManClick", &Mission3::Btn_ManClick);
+}
+
+void Mission3::Start() {
+    PlaySleepingLetters(m_ZTrans);
+}
+
+void Mission3::Btn_OpenQuilt() {
+    Extension::Visiable(m_QuiltImage.get(), false);
+    Extension::Visiable(m_EggImage.get(), true);
+}
+
+void Mission3::Btn_GetEgg() {
+    if (Window_Bag* bag = m_Bag.get())
+        bag->GetItem(ItemInfo("Egg", m_EggSprite, ItemType::Normal, nullptr), true);
+    Extension::HideImage(m_EggImage.get(), false);
+}
+
+void Mission3::Btn_GetFlower() {
+    if (Window_Bag* bag = m_Bag.get())
+        bag->GetItem(ItemInfo("Flower", m_FlowerSprite, ItemType::Normal, nullptr), true);
+    Extension::HideImage(m_FlowerImage.get(), false);
+}
+
+void Mission3::Btn_ManClick() {
+    Window_Bag* bag = m_Bag.get();
+    if (!bag) return;
+    if (bag->IsSelect("Egg")) {
+        bag->UseItem(true);
+        BlockInput();
+        Extension::Visiable(m_FailedImage.get());
+        Extension::Visiable(m_Flag.get());
+        Extension::Visiable(m_ManFailed.get());
+        ThrowEggs();
+    } else if (bag->IsSelect("Flower")) {
+        bag->UseItem(true);
+        BlockInput();
+        Extension::Visiable(m_SuccessImage.get());
+        Extension::Visiable(m_FlyFlowerImage.get());
+        Extension::Visiable(m_ManSuccess.get());
+        if (engine::Image* flower = m_FlyFlowerImage.get())
+            engine::tween::Anchor(flower->rectTransform(), {13, 190}, 1);
+        OpenWakeWindow(false, false, 2);
+    }
+}
+
+void Mission3::ThrowEggs() {
+    const std::size_t count = std::min(m_EggImages.size(), m_EggBreakImages.size());
+    if (count == 0) {
+        engine::LogWarning("Mission3: no eggs to throw");
+        OpenWakeWindow(true, true, 1);
+        return;
+    }
+    engine::Ref<Mission3> self = this;
+    for (std::size_t i = 0; i < count; ++i) {
+        engine::Image* egg = m_EggImages[i].get();
+        engine::Image* broken = m_EggBreakImages[i].get();
+        const bool last = i + 1 == count;
+        if (!egg || !broken) {
+            if (last) OpenWakeWindow(true, true, 1);
+            continue;
+        }
+        const float flight = LevelRandom::Range(0.25f, 0.5f);
+        const float start = last ? 1.5f : LevelRandom::Range(0.25f, 0.5f) * static_cast<float>(i);
+        engine::Ref<engine::Image> eggRef = egg;
+        engine::Ref<engine::Image> brokenRef = broken;
+        engine::tween::Move(egg->transform(), broken->transform()->position(), flight)
+            ->SetDelay(start)
+            ->OnStart([eggRef] { Extension::Visiable(eggRef.get()); })
+            ->OnComplete([self, eggRef, brokenRef, last] {
+                Extension::InVisiable(eggRef.get());
+                Extension::Visiable(brokenRef.get());
+                if (!last) return;
+                if (Mission3* level = self.get()) level->OpenWakeWindow(true, true, 1);
+            });
+    }
+}

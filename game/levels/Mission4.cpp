@@ -1,0 +1,106 @@
+#include "game/levels/Mission4.h"
+
+#include "core/extension.h"
+#include "game/levels/LevelCommon.h"
+#include "game/shell/GameDataManager.h"
+#include "game/shell/Window_Bag.h"
+#include "platform/engine/tween.h"
+
+using Korvane::Core::Extension;
+
+void Mission4::Describe(engine::ClassBuilder<Mission4>& c) {
+    c.field("m_BibleImage", &Mission4::m_BibleImage)
+        .field("m_PosterBreak", &Mission4::m_PosterBreak)
+        .field("m_HolderImage", &Mission4::m_HolderImage)
+        .field("m_WallBreak", &Mission4::m_WallBreak)
+        .field("m_BreakWallTrigger", &Mission4::m_BreakWallTrigger)
+        .field("m_BreakWall2Image", &Mission4::m_BreakWall2Image)
+        .field("m_BrikeImage", &Mission4::m_BrikeImage)
+        .field("m_TollietWaterImage", &Mission4::m_TollietWaterImage)
+        .field("m_TollietMusicImage", &Mission4::m_TollietMusicImage)
+        .field("m_chaiImage", &Mission4::m_chaiImage)
+        .field("m_BibleSprite", &Mission4::m_BibleSprite)
+        .field("m_BrikeSprite", &Mission4::m_BrikeSprite)
+        .field("m_EraserText", &Mission4::m_EraserText)
+        .field("m_ZousTrans", &Mission4::m_ZousTrans)
+        .field("m_ZTrans", &Mission4::m_ZTrans)
+        .field("m_BreakPoster", &Mission4::m_BreakPoster)
+        .field("m_BigHole", &Mission4::m_BigHole)
+        .handler("Btn_GetBible", &Mission4::Btn_GetBible)
+        .handler("Btn_BreakPoster", &Mission4::Btn_BreakPoster)
+        .handler("Btn_BreakWall", &Mission4::Btn_BreakWall)
+        .handler("Btn_GetBrike", &Mission4::Btn_GetBrike)
+        .handler("Btn_WindowClick", &Mission4::Btn_WindowClick)
+        .handler("Btn_EraserText", &Mission4::Btn_EraserText);
+}
+
+void Mission4::Start() {
+    PlaySleepingLetters(m_ZTrans);
+}
+
+void Mission4::Btn_GetBible() {
+    if (Window_Bag* bag = m_Bag.get())
+        bag->GetItem(ItemInfo("M4Bible", m_BibleSprite, ItemType::BagPop, nullptr), true);
+    Extension::HideImage(m_BibleImage.get(), false);
+}
+
+void Mission4::Btn_BreakPoster() {
+    if (!m_BreakPoster) {
+        m_BreakPoster = true;
+        Extension::Visiable(m_PosterBreak.get());
+        return;
+    }
+    if (m_BigHole) {
+        BlockInput();
+        OpenWakeWindow(false, false, 1);
+        return;
+    }
+    Window_Bag* bag = m_Bag.get();
+    if (!bag) return;
+    if (bag->IsSelect("M4Hummer")) {
+        bag->UseItem(true);
+        m_BigHole = true;
+        Extension::Visiable(m_WallBreak.get());
+    } else if (bag->IsSelect("Brike")) {
+        BlockInput();
+        bag->UseItem(true);
+        Extension::Visiable(m_HolderImage.get());
+        OpenWakeWindow(true, true, 1);
+    }
+}
+
+void Mission4::Btn_BreakWall() {
+    Window_Bag* bag = m_Bag.get();
+    if (!bag || !bag->IsSelect("M4Hummer")) return;
+    bag->UseItem(true);
+    if (engine::Image* trigger = m_BreakWallTrigger.get()) trigger->set_raycastTarget(false);
+    Extension::Visiable(m_BreakWall2Image.get(), true);
+    Extension::Visiable(m_BrikeImage.get());
+    Extension::InVisiable(m_chaiImage.get());
+}
+
+void Mission4::Btn_GetBrike() {
+    if (Window_Bag* bag = m_Bag.get())
+        bag->GetItem(ItemInfo("Brike", m_BrikeSprite, ItemType::Normal, nullptr), true);
+    if (engine::Image* hole = m_BreakWall2Image.get()) hole->set_raycastTarget(false);
+    Extension::HideImage(m_BrikeImage.get());
+}
+
+void Mission4::Btn_WindowClick() {
+    Window_Bag* bag = m_Bag.get();
+    if (!bag || !bag->IsSelect("M4Hummer")) return;
+    bag->UseItem(true);
+    BlockInput();
+    if (engine::RectTransform* zous = m_ZousTrans.get()) engine::tween::AnchorX(zous, -160, 2);
+    OpenWakeWindow(false, false, 2);
+}
+
+void Mission4::Btn_EraserText() {
+    BlockInput();
+    if (engine::Text* writing = m_EraserText.get()) writing->set_text("hope is a good thing");
+    Extension::ShowImage(m_TollietWaterImage.get())->SetLoops(2, engine::LoopType::Yoyo);
+    engine::Ref<Mission4> self = this;
+    Extension::ShowImage(m_TollietMusicImage.get())->OnComplete([self] {
+        if (Mission4* level = self.get()) level->OpenWakeWindow(false, false, 1);
+    });
+}

@@ -43,6 +43,9 @@ TEST_F(FullRun, WinsEveryLevelInOrderAndUnlocksThemAll) {
         ASSERT_EQ(CurrentLevel()->m_MissionName, static_cast<MissionName>(n - 1));
         LevelRandom::Seed(static_cast<std::uint32_t>(1000 + n));
         engine::tween::SetSeed(static_cast<std::uint32_t>(2000 + n));
+        // Each level starts with the phone flat and no finger down, as a player would begin
+        // it (a tilt left over from the level before would count as the first tilt).
+        engine.input().manual().state = engine::InputSnapshot{};
         const int before = Endings();
         ASSERT_EQ(Run(WinningPlay(n), "Mission" + std::to_string(n) + ".win.txt"),
                   runner::kScriptPassed)

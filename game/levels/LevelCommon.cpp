@@ -16,6 +16,16 @@ void BlockInput() {
     root->m_InputMask->set_raycastTarget(true);
 }
 
+void ReleaseInput() {
+    if (UIRoot* root = UIRoot::Instance(); root && root->m_InputMask)
+        root->m_InputMask->set_raycastTarget(false);
+}
+
+bool IsInputBlocked() {
+    UIRoot* root = UIRoot::Instance();
+    return root && root->m_InputMask && root->m_InputMask->raycastTarget();
+}
+
 void PlaySleepingLetters(const std::vector<engine::Ref<engine::RectTransform>>& letters) {
     for (std::size_t i = 0; i < letters.size(); ++i) {
         engine::RectTransform* z = letters[i].get();

@@ -11,6 +11,9 @@
 // Switches the UI root's input mask on: from now on it swallows every pointer event, until
 // an end window opens. Logged and ignored without a UI root.
 void BlockInput();
+// Switches the input mask off again, for the few moves that block input only while they play.
+void ReleaseInput();
+bool IsInputBlocked();
 
 // The "z z z" letters over a sleeper: each drifts up, turns and grows for 2 s, again and again,
 // letter i starting 0.5 s after letter i - 1.

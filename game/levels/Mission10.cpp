@@ -108,8 +108,7 @@ void Mission10::SavedByHero(engine::RectTransform* man) {
         tween::LocalRotate(m, {0, 0, 0}, 0.5f)->OnComplete([manImage] {
             if (engine::Image* image = manImage.get()) image->set_raycastTarget(true);
             // The save is no ending: the player tries again.
-            UIRoot* root = UIRoot::Instance();
-            if (root && root->m_InputMask) root->m_InputMask->set_raycastTarget(false);
+            ReleaseInput();
         });
     });
 }

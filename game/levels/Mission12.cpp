@@ -18,11 +18,6 @@ namespace {
 constexpr float kOfficeX = -1280;
 constexpr const char* kPoketDoor = "PoketDoor";
 
-bool InputBlocked() {
-    UIRoot* root = UIRoot::Instance();
-    return root && root->m_InputMask && root->m_InputMask->raycastTarget();
-}
-
 }  // namespace
 
 void Mission12::Describe(engine::ClassBuilder<Mission12>& c) {
@@ -70,8 +65,7 @@ void Mission12::Btn_Start() {
     engine::Ref<engine::Image> stand = m_ManStandImage;
     engine::Ref<engine::Image> look = m_ManLookClock;
     auto wakeUp = [stand, look] {
-        if (UIRoot* root = UIRoot::Instance(); root && root->m_InputMask)
-            root->m_InputMask->set_raycastTarget(false);
+        ReleaseInput();
         auto leave = engine::tween::NewSequence();
         leave->AppendInterval(1)->AppendCallback([stand, look] {
             Extension::HideImage(stand.get());
@@ -98,7 +92,7 @@ void Mission12::Btn_Start() {
 
 void Mission12::ClockEnd() {
     // A route already under way has blocked input (and stopped the clock); it keeps the ending.
-    if (InputBlocked() || IsEnded()) return;
+    if (IsInputBlocked() || IsEnded()) return;
     BlockInput();
     engine::Ref<engine::RectTransform> flash = m_FlashManTrans;
     engine::Ref<engine::RectTransform> send = m_SendManTrans;

@@ -28,11 +28,6 @@ engine::RectTransform* RectOf(const engine::Ref<engine::Image>& image) {
     return image ? image->rectTransform() : nullptr;
 }
 
-void ReleaseInput() {
-    UIRoot* root = UIRoot::Instance();
-    if (root && root->m_InputMask) root->m_InputMask->set_raycastTarget(false);
-}
-
 void SetTaps(const engine::Ref<engine::Image>& image, bool on) {
     if (image) image->set_raycastTarget(on);
 }

@@ -14,11 +14,6 @@ namespace {
 // A rise of the y acceleration by this much between two fixed steps is a sudden tilt.
 constexpr float kTiltRise = 0.5f;
 
-void ReleaseInput() {
-    if (UIRoot* root = UIRoot::Instance(); root && root->m_InputMask)
-        root->m_InputMask->set_raycastTarget(false);
-}
-
 engine::RectTransform* RectOf(const std::vector<engine::Ref<engine::Image>>& images,
                               std::size_t i) {
     engine::Image* image = i < images.size() ? images[i].get() : nullptr;

@@ -17,11 +17,6 @@ constexpr float kTiltRise = 0.5f;
 constexpr int kWinningCard = 2;
 constexpr float kSeeThroughAlpha = 0.75f;
 
-void ReleaseInput() {
-    if (UIRoot* root = UIRoot::Instance(); root && root->m_InputMask)
-        root->m_InputMask->set_raycastTarget(false);
-}
-
 engine::RectTransform* RectOf(const std::vector<engine::Ref<engine::Image>>& images,
                               std::size_t i) {
     engine::Image* image = i < images.size() ? images[i].get() : nullptr;

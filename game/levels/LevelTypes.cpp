@@ -10,6 +10,8 @@
 #include "game/levels/Mission18.h"
 #include "game/levels/Mission19.h"
 #include "game/levels/Mission20.h"
+#include "game/levels/Mission28.h"
+#include "game/levels/Mission29.h"
 #include "game/levels/Mission5.h"
 #include "game/levels/Mission6.h"
 #include "game/levels/Mission7.h"
@@ -44,4 +46,7 @@ void RegisterLevelTypes() {
     r.Register<Mission18>();
     r.Register<Mission19>();
     r.Register<Mission20>();
+    r.Register<Mission28>();
+    r.Register<M28DragLine>();
+    r.Register<Mission29>();
 }

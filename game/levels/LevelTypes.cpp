@@ -14,6 +14,8 @@
 #include "game/levels/Mission19.h"
 #include "game/levels/Mission2.h"
 #include "game/levels/Mission20.h"
+#include "game/levels/Mission28.h"
+#include "game/levels/Mission29.h"
 #include "game/levels/Mission3.h"
 #include "game/levels/Mission4.h"
 #include "game/levels/Mission5.h"
@@ -56,4 +58,7 @@ void RegisterLevelTypes() {
     r.Register<Mission2>();
     r.Register<Mission3>();
     r.Register<Mission4>();
+    r.Register<Mission28>();
+    r.Register<M28DragLine>();
+    r.Register<Mission29>();
 }

@@ -170,8 +170,9 @@ struct Span {
 };
 
 // Splits rich text at its tags: colour tags set the colour (nested ones restore the outer
-// colour when closed); every other tag is dropped.
-std::vector<Span> SplitRichText(const std::string& text, bool rich, Color base) {
+// colour when closed) unless the whole text takes one colour (an outline); every other tag
+// is dropped.
+std::vector<Span> SplitRichText(const std::string& text, bool rich, Color base, bool oneColor) {
     std::vector<Span> spans{{"", base}};
     if (!rich) {
         spans[0].text = text;
@@ -195,7 +196,7 @@ std::vector<Span> SplitRichText(const std::string& text, bool rich, Color base) 
                     stack.pop_back();
                     next = stack.back();
                 }
-                if (next) spans.push_back({"", *next});
+                if (next && !oneColor) spans.push_back({"", *next});
                 i = close + 1;
                 continue;
             }
@@ -320,10 +321,12 @@ struct Renderer::State {
     void Emit(const std::vector<LocalVertex>& verts, const std::vector<int>& indices,
               const Matrix& m, Color color, SDL_Texture* texture);
     void DrawObject(const engine::SceneObject& o, float alpha, Clip clip);
-    void DrawGraphic(const engine::Graphic& g, const Matrix& m, Color color, Vector2 offset);
+    void DrawGraphic(const engine::Graphic& g, const Matrix& m, Color color, Vector2 offset,
+                     bool outline);
     void DrawImage(const engine::Image& img, const Matrix& m, Color color, Vector2 offset);
     void DrawRawImage(const engine::RawImage& img, const Matrix& m, Color color, Vector2 offset);
-    void DrawText(const engine::Text& text, const Matrix& m, Color color, Vector2 offset);
+    void DrawText(const engine::Text& text, const Matrix& m, Color color, Vector2 offset,
+                  bool oneColor);
     std::optional<SDL_Rect> ScreenBounds(const engine::RectTransform& rt, Rect r) const;
 };
 
@@ -585,7 +588,7 @@ void Renderer::State::DrawRawImage(const engine::RawImage& img, const Matrix& m,
 }
 
 void Renderer::State::DrawText(const engine::Text& text, const Matrix& m, Color color,
-                               Vector2 offset) {
+                               Vector2 offset, bool oneColor) {
     if (text.text().empty()) return;
     const float ppu = m.MultiplyVector({1, 0, 0}).magnitude();  // pixels per local unit
     const int px = static_cast<int>(std::lround(static_cast<float>(text.fontSize) * ppu));
@@ -613,7 +616,8 @@ void Renderer::State::DrawText(const engine::Text& text, const Matrix& m, Color 
     };
     std::vector<Token> pendingSpaces;
     bool wrapped = false;
-    for (const Token& t : Tokenize(SplitRichText(text.text(), text.supportRichText, color))) {
+    for (const Token& t :
+         Tokenize(SplitRichText(text.text(), text.supportRichText, color, oneColor))) {
         if (t.kind == TokenKind::Newline) {
             lines.emplace_back();
             pendingSpaces.clear();
@@ -699,30 +703,26 @@ void Renderer::State::DrawText(const engine::Text& text, const Matrix& m, Color 
 }
 
 void Renderer::State::DrawGraphic(const engine::Graphic& g, const Matrix& m, Color color,
-                                  Vector2 offset) {
+                                  Vector2 offset, bool outline) {
     if (auto* img = dynamic_cast<const engine::Image*>(&g))
         DrawImage(*img, m, color, offset);
     else if (auto* raw = dynamic_cast<const engine::RawImage*>(&g))
         DrawRawImage(*raw, m, color, offset);
     else if (auto* text = dynamic_cast<const engine::Text*>(&g))
-        DrawText(*text, m, color, offset);
+        DrawText(*text, m, color, offset, outline);
 }
 
 void Renderer::State::DrawObject(const engine::SceneObject& o, float alpha, Clip clip) {
-    if (!o.activeSelf()) return;
+    if (!o.activeSelf() || o.destroyed()) return;
     const engine::RectTransform* rt = o.rectTransform();
     const engine::Mask* mask = nullptr;
     bool rectMask = false;
     std::vector<const engine::Graphic*> graphics;
     const engine::Outline* outline = nullptr;
-    bool anyGraphic = false;
     for (const auto& c : o.components()) {
-        if (c->destroyed()) continue;
-        if (auto* graphic = dynamic_cast<const engine::Graphic*>(c.get())) {
-            anyGraphic = true;
-            if (c->enabled()) graphics.push_back(graphic);
-        }
-        if (!c->enabled()) continue;
+        if (c->destroyed() || !c->enabled()) continue;
+        if (auto* graphic = dynamic_cast<const engine::Graphic*>(c.get()))
+            graphics.push_back(graphic);
         if (auto* group = dynamic_cast<const engine::CanvasGroup*>(c.get()))
             alpha = group->ignoreParentGroups ? group->alpha : alpha * group->alpha;
         else if (auto* m = dynamic_cast<const engine::Mask*>(c.get()))
@@ -743,13 +743,14 @@ void Renderer::State::DrawObject(const engine::SceneObject& o, float alpha, Clip
                 oc.a *= outline->useGraphicAlpha ? color.a : alpha;
                 const Vector2 d = outline->effectDistance;
                 for (Vector2 off : {d, Vector2{d.x, -d.y}, Vector2{-d.x, d.y}, -d})
-                    DrawGraphic(*g, m, oc, off);
+                    DrawGraphic(*g, m, oc, off, true);
             }
-            DrawGraphic(*g, m, color, {});
+            DrawGraphic(*g, m, color, {}, false);
         }
     }
-    // A mask clips only through a graphic of its own object; a rect mask always does.
-    if (rt && ((mask && anyGraphic) || rectMask)) {
+    // A mask clips only through an enabled graphic of its own object, as hits do; a rect
+    // mask always clips.
+    if (rt && ((mask && !graphics.empty()) || rectMask)) {
         std::optional<SDL_Rect> bounds = ScreenBounds(*rt, rt->rect());
         if (!bounds) return;
         if (clip.on) {

@@ -173,6 +173,19 @@ TEST_F(RenderTest, LargePicturesStayWholeAcrossTheScreen) {
         }
 }
 
+TEST_F(RenderTest, OutlineDrawsTheGraphicShiftedInItsColourUnderneath) {
+    Image* img = MakeImage(canvas, {0, 0}, {40, 40}, kWhite);
+    auto* outline = img->gameObject()->AddComponent<engine::Outline>();
+    outline->effectColor = kRed;
+    outline->effectDistance = {4, -4};
+    auto f = Render(engine);
+    EXPECT_EQ(f->At(100, 100).g, 255);
+    EXPECT_EQ(f->At(122, 100).r, 255);
+    EXPECT_EQ(f->At(122, 100).g, 0);
+    EXPECT_EQ(f->At(100, 77).r, 255);
+    EXPECT_FALSE(f->Lit(126, 100));
+}
+
 TEST_F(RenderTest, CanvasesStackBySortingOrderThenEnableOrder) {
     MakeImage(canvas, {0, 0}, {50, 50}, kRed);
     SceneObject* top = MakeCanvas("Top", 5);
@@ -387,7 +400,7 @@ TEST_F(RenderTest, ScreenshotWritesThePngOrFailsCleanly) {
 
 // The real game, headless: its start window is on the picture a script asks for, and the
 // watcher takes one as the window opens.
-TEST(GameScreenshot, ScriptAndWatcherPictureTheStartWindow) {
+TEST(RenderGameScreenshot, ScriptAndWatcherPictureTheStartWindow) {
     const std::filesystem::path dir = std::filesystem::path(RENDER_TEST_DIR) / "game";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);

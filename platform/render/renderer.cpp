@@ -299,6 +299,7 @@ struct Renderer::State {
     std::unordered_map<std::string, TextEntry> texts;
 
     std::weak_ptr<engine::Font> serviceFont;
+    bool serviceFontFound = false;
     std::size_t bundlesSeen = static_cast<std::size_t>(-1);
 
     ~State() {
@@ -358,14 +359,17 @@ SDL_Texture* Renderer::State::Upload(const std::shared_ptr<const engine::Texture
 
 void Renderer::State::FindServiceFont() {
     auto bundles = engine::AssetBundle::GetAllLoadedAssetBundles();
-    if (bundles.size() == bundlesSeen && !serviceFont.expired()) return;
+    // Looked for again only when bundles come or go, or the font found went.
+    if (bundles.size() == bundlesSeen && serviceFontFound == !serviceFont.expired()) return;
     bundlesSeen = bundles.size();
     serviceFont.reset();
+    serviceFontFound = false;
     for (auto& b : bundles) {
         if (!b || !b->loaded()) continue;
         for (auto& f : b->LoadAllAssets<engine::Font>())
             if (f && !f->bytes.empty()) {
                 serviceFont = f;
+                serviceFontFound = true;
                 return;
             }
     }

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "asset.h"
+#include "bundle.h"
 #include "engine.h"
+#include "packer.h"
 #include "renderer.h"
 #include "transform.h"
 #include "ui/canvas.h"
@@ -376,6 +378,33 @@ TEST_F(RenderTextTest, ColourTagsColourTheirPartAndOtherTagsAreNotShown) {
         }
     EXPECT_GT(red, 20);
     EXPECT_EQ(other, 0) << "a tag drawn as text, or the colour lost";
+}
+
+// A text without a font takes a loaded bundle's font over the system one.
+TEST_F(RenderTextTest, TextWithoutAFontTakesTheLoadedServiceFont) {
+    const char* other = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::exists(other)) GTEST_SKIP() << "no second font to tell them apart";
+    std::ifstream in(other, std::ios::binary);
+    packer::PackItem item{
+        "ServiceFont", "font", "ServiceFont.ttf", {std::istreambuf_iterator<char>(in), {}}};
+    const std::filesystem::path dir = RENDER_TEST_DIR;
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "font";
+    std::string error;
+    ASSERT_TRUE(packer::WriteArchive({item}, file, &error)) << error;
+
+    engine::Text* t = MakeText({180, 60}, "Wmgy", engine::TextAnchor::MiddleCenter);
+    Lit system = Scan(*Render(engine));
+    auto bundle = engine::AssetBundle::LoadFromFile(file.string());
+    ASSERT_TRUE(bundle);
+    Lit service = Scan(*Render(engine));
+    t->font = bundle->LoadAsset<engine::Font>("ServiceFont");
+    Lit own = Scan(*Render(engine));
+    bundle->Unload(true);
+
+    EXPECT_NE(service.count, system.count);
+    EXPECT_EQ(service.count, own.count);
+    EXPECT_EQ(service.minX, own.minX);
 }
 
 TEST_F(RenderTest, ScreenshotWritesThePngOrFailsCleanly) {

@@ -10,6 +10,10 @@
 #include "game/levels/Mission18.h"
 #include "game/levels/Mission19.h"
 #include "game/levels/Mission20.h"
+#include "game/levels/Mission21.h"
+#include "game/levels/Mission22.h"
+#include "game/levels/Mission23.h"
+#include "game/levels/Mission24.h"
 #include "game/levels/Mission5.h"
 #include "game/levels/Mission6.h"
 #include "game/levels/Mission7.h"
@@ -44,4 +48,8 @@ void RegisterLevelTypes() {
     r.Register<Mission18>();
     r.Register<Mission19>();
     r.Register<Mission20>();
+    r.Register<Mission21>();
+    r.Register<Mission22>();
+    r.Register<Mission23>();
+    r.Register<Mission24>();
 }

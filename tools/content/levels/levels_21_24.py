@@ -25,7 +25,7 @@ PICTURES = [
     ("m22_wall", 200, 160, "frame", "A06040", "wall"),
     ("m22_phone", 120, 220, "frame", "D04040", "phone"),
     ("m22_garbage", 120, 140, "rounded", "507050", "bin"),
-    ("m22_pole", 30, 260, "frame", "606060", "pole"),
+    ("m22_pole", 30, 240, "frame", "606060", "pole"),
     ("m22_poleman", 100, 180, "rounded", "4060C0", "behind pole"),
     ("m22_tv", 180, 140, "frame", "303030", "tv"),
     ("m22_hole", 180, 70, "disc", "202020", "hole"),
@@ -34,7 +34,7 @@ PICTURES = [
     ("m22_manup", 100, 180, "rounded", "60A0F0", "man up"),
     ("m22_police", 110, 200, "rounded", "203070", "police"),
     ("m23_lawn", 160, 284, "frame", "70B050", "lawn"),
-    ("m23_hole", 180, 200, "frame", "5A3C20", "hole"),
+    ("m23_hole", 130, 200, "frame", "5A3C20", "hole"),
     ("m23_man", 100, 160, "rounded", "4060C0", "man"),
     ("m23_hitedman", 160, 120, "rounded", "C06060", "ouch"),
     ("m23_hammer", 120, 120, "frame", "8C6030", "hammer"),
@@ -101,13 +101,13 @@ def mission22():
         pic("Street", (0, 0), (640, 1136), "m22_street"),
         tinted(pic("TV", (0, 360), (180, 140), "m22_tv", handler="Btn_HideTV")),
         tinted(pic("Wall", (-190, 150), (200, 160), "m22_wall", handler="Btn_HideWall")),
-        tinted(pic("Phone", (190, 150), (120, 220), "m22_phone", handler="Btn_HidePhone")),
+        tinted(pic("Phone", (190, 170), (120, 220), "m22_phone", handler="Btn_HidePhone")),
         tinted(pic("Garbage", (-200, -120), (120, 140), "m22_garbage")),
         pic("GarbageTrigger", (-200, -120), (120, 140), None, alpha=0,
             handler="Btn_HideGarbage"),
-        pic("Pole", (140, -170), (30, 260), "m22_pole"),
-        pic("PoleMan", (140, -170), (100, 180), "m22_poleman", alpha=0),
-        pic("PoleTrigger", (140, -170), (110, 260), None, alpha=0, handler="Btn_HidePole"),
+        pic("Pole", (150, -180), (30, 240), "m22_pole"),
+        pic("PoleMan", (150, -180), (100, 180), "m22_poleman", alpha=0),
+        pic("PoleTrigger", (150, -180), (110, 240), None, alpha=0, handler="Btn_HidePole"),
         pic("Man", (0, -190), (100, 180), "m22_man"),
         pic("Hole", (0, -330), (180, 70), "m22_hole", handler="Btn_HoleClick",
             children=[pic("Cover", (0, 0), (180, 70), "m22_cover")]),
@@ -131,7 +131,7 @@ def mission22():
     write_template(level("Mission22", fields, [page]))
 
 
-HOLE_X = (-200, 0, 200)
+HOLE_X = (-138, 0, 138)  # clear of the page arrows at the edges
 HOLE_Y = (220, 10, -200)  # row 0 at the top
 
 
@@ -145,7 +145,7 @@ def mission23():
     for row in range(3):
         for col in range(3):
             i = col + 3 * row
-            h = pic("Hole%d" % i, (HOLE_X[col], HOLE_Y[row]), (180, 200), "m23_hole",
+            h = pic("Hole%d" % i, (HOLE_X[col], HOLE_Y[row]), (130, 200), "m23_hole",
                     handler="Btn_HoleClick", arg=i, extra=[{"type": "RectMask2D"}],
                     children=[man] if i == 4 else None)
             holes.append(h)

@@ -14,6 +14,10 @@
 #include "game/levels/Mission19.h"
 #include "game/levels/Mission2.h"
 #include "game/levels/Mission20.h"
+#include "game/levels/Mission21.h"
+#include "game/levels/Mission22.h"
+#include "game/levels/Mission23.h"
+#include "game/levels/Mission24.h"
 #include "game/levels/Mission28.h"
 #include "game/levels/Mission29.h"
 #include "game/levels/Mission3.h"
@@ -61,4 +65,8 @@ void RegisterLevelTypes() {
     r.Register<Mission28>();
     r.Register<M28DragLine>();
     r.Register<Mission29>();
+    r.Register<Mission21>();
+    r.Register<Mission22>();
+    r.Register<Mission23>();
+    r.Register<Mission24>();
 }

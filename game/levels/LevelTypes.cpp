@@ -10,6 +10,9 @@
 #include "game/levels/Mission18.h"
 #include "game/levels/Mission19.h"
 #include "game/levels/Mission20.h"
+#include "game/levels/Mission30.h"
+#include "game/levels/Mission31.h"
+#include "game/levels/Mission32.h"
 #include "game/levels/Mission5.h"
 #include "game/levels/Mission6.h"
 #include "game/levels/Mission7.h"
@@ -44,4 +47,8 @@ void RegisterLevelTypes() {
     r.Register<Mission18>();
     r.Register<Mission19>();
     r.Register<Mission20>();
+    r.Register<Mission30>();
+    r.Register<Mission31>();
+    r.Register<Mission32>();
+    r.Register<M32DragWhite>();
 }

@@ -103,7 +103,7 @@ def mission31():
     v = "Panels/Page0/View/"
     # The first door on the left; the view zooms to x +315 into it and to x -315 into the
     # others, which stand on the right.
-    doors = [((-160, 0), (160, 300)), ((60, 60), (110, 220)), ((190, 60), (100, 200))]
+    doors = [((-160, 0), (160, 300)), ((60, 60), (110, 220)), ((175, 90), (90, 180))]
     arrow = hidden("Arrow", (-160, -360), (30, 110), "m31_arrow")
     children = [
         pic("Corridor", (0, 0), (600, 700), "m31_corridor"),

@@ -52,9 +52,9 @@ engine::Image* Mission30::Final(int index) const {
     return index >= 0 && i < m_Finals.size() ? m_Finals[i].get() : nullptr;
 }
 
-// The marks are checked every frame, whatever the input mask says: the mask only stops
-// pointer events, and the three fingers never reach any button. Once the outcome is decided
-// the poll stops, so a held press or a press during a prank can't end the level again.
+// The marks are read straight from the touches, so the input mask doesn't stop them; once
+// the outcome is decided the poll stops, so fingers held on or pressed during a prank can't
+// end the level a second time.
 void Mission30::Update() {
     if (m_Decided || IsEnded()) return;
     int down = 0;

@@ -55,7 +55,7 @@ TEST_P(Mission30Fingers, DoNotSetOffTheExplosion) {
 INSTANTIATE_TEST_SUITE_P(
     Marks, Mission30Fingers,
     ::testing::Values(Fingers{"third finger below the band", "-160 -140 -28 -140 105 -191"},
-                      Fingers{"third finger above the band", "-160 -140 -28 -89 105 -140"},
+                      Fingers{"second finger above the band", "-160 -140 -28 -89 105 -140"},
                       Fingers{"four fingers", "-160 -140 -28 -140 105 -140 100 -150"},
                       Fingers{"two fingers", "-160 -140 -28 -140"},
                       Fingers{"two on one mark", "-160 -140 -150 -140 105 -140"},

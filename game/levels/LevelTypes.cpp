@@ -21,6 +21,9 @@
 #include "game/levels/Mission28.h"
 #include "game/levels/Mission29.h"
 #include "game/levels/Mission3.h"
+#include "game/levels/Mission30.h"
+#include "game/levels/Mission31.h"
+#include "game/levels/Mission32.h"
 #include "game/levels/Mission4.h"
 #include "game/levels/Mission5.h"
 #include "game/levels/Mission6.h"
@@ -69,4 +72,8 @@ void RegisterLevelTypes() {
     r.Register<Mission22>();
     r.Register<Mission23>();
     r.Register<Mission24>();
+    r.Register<Mission30>();
+    r.Register<Mission31>();
+    r.Register<Mission32>();
+    r.Register<M32DragWhite>();
 }

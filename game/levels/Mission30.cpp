@@ -1,0 +1,139 @@
+#include "game/levels/Mission30.h"
+
+#include <array>
+#include <string>
+
+#include "core/CoroutineManager.h"
+#include "core/extension.h"
+#include "game/levels/LevelCommon.h"
+#include "game/shell/UIRoot.h"
+#include "platform/engine/input.h"
+#include "platform/engine/log.h"
+#include "platform/engine/tween.h"
+
+using Korvane::Core::Extension;
+
+namespace {
+
+constexpr int kExplosion = 3;
+
+// The band of the ground the three marks lie in, and each mark's open interval of x.
+constexpr float kBandTop = -90;
+constexpr float kBandBottom = -190;
+struct Zone {
+    float left;
+    float right;
+};
+constexpr std::array<Zone, 3> kZones{{{-207, -112}, {-77, 20}, {58, 152}}};
+
+bool InputMaskOn() {
+    UIRoot* root = UIRoot::Instance();
+    return root && root->m_InputMask && root->m_InputMask->raycastTarget();
+}
+
+void Shake(engine::Image* image, float seconds) {
+    if (image) engine::tween::ShakeAnchor(image->rectTransform(), seconds, 2, 50, 90, false, true);
+}
+
+}  // namespace
+
+void Mission30::Describe(engine::ClassBuilder<Mission30>& c) {
+    c.field("m_Finals", &Mission30::m_Finals)
+        .field("m_Rocket", &Mission30::m_Rocket)
+        .field("m_BoomEffect", &Mission30::m_BoomEffect)
+        .field("m_BoomTrans", &Mission30::m_BoomTrans)
+        .field("m_Parent", &Mission30::m_Parent)
+        .field("m_StoneTrans", &Mission30::m_StoneTrans)
+        .handler("Btn_SignClick", &Mission30::Btn_SignClick);
+}
+
+engine::Image* Mission30::Final(int index) const {
+    const auto i = static_cast<std::size_t>(index);
+    return index >= 0 && i < m_Finals.size() ? m_Finals[i].get() : nullptr;
+}
+
+// The marks are read straight from the touches, so the input mask doesn't stop them; once
+// the outcome is decided the poll stops, so fingers held on or pressed during a prank can't
+// end the level a second time.
+void Mission30::Update() {
+    if (m_Decided || IsEnded()) return;
+    int down = 0;
+    std::array<bool, kZones.size()> marked{};
+    for (int i = 0; i < engine::Input::touchCount(); ++i) {
+        const engine::Touch touch = engine::Input::GetTouch(i);
+        if (touch.phase == engine::TouchPhase::Ended || touch.phase == engine::TouchPhase::Canceled)
+            continue;
+        ++down;
+        engine::Vector2 p;
+        if (!engine::RectTransform::ScreenPointToLocalPointInRectangle(m_Parent.get(),
+                                                                       touch.position, &p))
+            return;
+        if (p.y > kBandTop || p.y < kBandBottom) return;
+        // Every mark is an open interval: a finger on a mark's very edge doesn't count.
+        for (std::size_t z = 0; z < kZones.size(); ++z)
+            if (p.x > kZones[z].left && p.x < kZones[z].right) marked[z] = true;
+    }
+    if (down != 3) return;
+    for (bool m : marked)
+        if (!m) return;
+    Explode();
+}
+
+void Mission30::Explode() {
+    m_Decided = true;
+    BlockInput();
+    if (m_BoomTrans) engine::tween::Scale(m_BoomTrans.get(), 1.0f, 0.2f);
+    Extension::Visiable(Final(kExplosion), false);
+    OpenWakeWindow(true, true, 0.5f);
+}
+
+void Mission30::Btn_SignClick(int index) {
+    if (m_Decided || InputMaskOn()) return;
+    if (!Final(index)) {
+        engine::LogWarning("Mission30: no prank for sign " + std::to_string(index));
+        return;
+    }
+    m_Decided = true;
+    BlockInput();
+    engine::Ref<Mission30> self(this);
+    if (index == 0) {
+        engine::Image* rocket = m_Rocket.get();
+        if (!rocket) return;
+        engine::tween::AnchorY(rocket->rectTransform(), 0, 0.5f)->OnComplete([self] {
+            Mission30* level = self.get();
+            if (!level) return;
+            Extension::InVisiable(level->m_Rocket.get(), false);
+            Extension::Visiable(level->m_BoomEffect.get(), false);
+            Extension::Visiable(level->Final(0), false);
+            Shake(level->m_BoomEffect.get(), 1);
+            level->OpenWakeWindow(false, false, 1);
+        });
+        return;
+    }
+    auto* host = Korvane::Core::CoroutineManager::Instance();
+    if (index == 1) {
+        for (const auto& stone : m_StoneTrans) {
+            engine::RectTransform* rect = stone.get();
+            if (!rect) continue;
+            const engine::Vector2 by{-static_cast<float>(LevelRandom::Range(100, 392)),
+                                     -static_cast<float>(LevelRandom::Range(200, 400))};
+            engine::tween::Anchor(rect, rect->anchoredPosition() + by,
+                                  LevelRandom::Range(0.5f, 1.0f));
+        }
+        if (!host) return;
+        host->DelayStart(0.5f, [self] {
+            Mission30* level = self.get();
+            if (!level) return;
+            Extension::Visiable(level->Final(1), false);
+            Shake(level->Final(1), 1);
+            level->OpenWakeWindow(false, false, 1);
+        });
+        return;
+    }
+    Extension::Visiable(Final(index), false);
+    Shake(Final(index), 2);
+    if (!host) return;
+    host->DelayStart(1.0f, [self] {
+        if (Mission30* level = self.get()) level->OpenWakeWindow(false, false, 1);
+    });
+}

@@ -10,6 +10,9 @@
 #include "game/levels/Mission18.h"
 #include "game/levels/Mission19.h"
 #include "game/levels/Mission20.h"
+#include "game/levels/Mission25.h"
+#include "game/levels/Mission26.h"
+#include "game/levels/Mission27.h"
 #include "game/levels/Mission5.h"
 #include "game/levels/Mission6.h"
 #include "game/levels/Mission7.h"
@@ -44,4 +47,9 @@ void RegisterLevelTypes() {
     r.Register<Mission18>();
     r.Register<Mission19>();
     r.Register<Mission20>();
+    r.Register<Mission25>();
+    r.Register<M25DragFace>();
+    r.Register<Mission26>();
+    r.Register<M26Down>();
+    r.Register<Mission27>();
 }

@@ -18,6 +18,9 @@
 #include "game/levels/Mission22.h"
 #include "game/levels/Mission23.h"
 #include "game/levels/Mission24.h"
+#include "game/levels/Mission25.h"
+#include "game/levels/Mission26.h"
+#include "game/levels/Mission27.h"
 #include "game/levels/Mission28.h"
 #include "game/levels/Mission29.h"
 #include "game/levels/Mission3.h"
@@ -76,4 +79,9 @@ void RegisterLevelTypes() {
     r.Register<Mission31>();
     r.Register<Mission32>();
     r.Register<M32DragWhite>();
+    r.Register<Mission25>();
+    r.Register<M25DragFace>();
+    r.Register<Mission26>();
+    r.Register<M26Down>();
+    r.Register<Mission27>();
 }

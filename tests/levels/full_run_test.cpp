@@ -34,6 +34,12 @@ TEST_F(FullRun, WinsEveryLevelInOrderAndUnlocksThemAll) {
 
     EXPECT_EQ(engine::StoredSettings::GetInt("Mission1", 0), 1);
     EXPECT_EQ(engine::StoredSettings::GetInt("Mission2", 0), 0);
+    // Seeded as the single plays are: before the level opens, since levels draw at start.
+    auto seed = [](int n) {
+        LevelRandom::Seed(static_cast<std::uint32_t>(1000 + n));
+        engine::tween::SetSeed(static_cast<std::uint32_t>(2000 + n));
+    };
+    seed(1);
     ASSERT_EQ(Run("tap Btn_OpenMission\ntap Btn_MissionClick(0)\nwait 2.5\n", "start"),
               runner::kScriptPassed)
         << errors;
@@ -41,8 +47,6 @@ TEST_F(FullRun, WinsEveryLevelInOrderAndUnlocksThemAll) {
         SCOPED_TRACE("Mission" + std::to_string(n));
         ASSERT_NE(CurrentLevel(), nullptr);
         ASSERT_EQ(CurrentLevel()->m_MissionName, static_cast<MissionName>(n - 1));
-        LevelRandom::Seed(static_cast<std::uint32_t>(1000 + n));
-        engine::tween::SetSeed(static_cast<std::uint32_t>(2000 + n));
         // Each level starts with the phone flat and no finger down, as a player would begin
         // it (a tilt left over from the level before would count as the first tilt).
         engine.input().manual().state = engine::InputSnapshot{};
@@ -56,6 +60,7 @@ TEST_F(FullRun, WinsEveryLevelInOrderAndUnlocksThemAll) {
         if (n < 40) {
             EXPECT_EQ(engine::StoredSettings::GetInt("Mission" + std::to_string(n + 1), 0), 1);
             if (n < last) {
+                seed(n + 1);
                 ASSERT_EQ(Run("tap Btn_Next\nwait 2.5\n", "next"), runner::kScriptPassed) << errors;
             }
         }

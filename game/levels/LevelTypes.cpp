@@ -12,6 +12,10 @@
 #include "game/levels/Mission18.h"
 #include "game/levels/Mission19.h"
 #include "game/levels/Mission20.h"
+#include "game/levels/Mission33.h"
+#include "game/levels/Mission34.h"
+#include "game/levels/Mission35.h"
+#include "game/levels/Mission36.h"
 #include "game/levels/Mission5.h"
 #include "game/levels/Mission6.h"
 #include "game/levels/Mission7.h"
@@ -48,4 +52,8 @@ void RegisterLevelTypes() {
     r.Register<Mission20>();
     r.Register<Mission14>();
     r.Register<Mission15>();
+    r.Register<Mission33>();
+    r.Register<Mission34>();
+    r.Register<Mission35>();
+    r.Register<Mission36>();
 }

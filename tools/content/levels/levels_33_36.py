@@ -194,7 +194,7 @@ M36_PICTURES = [
 
 def mission36():
     g = P + "ManMove/"
-    walker = node("ManMove", at(CENTER, (-230, 0), (200, 300)), [], [
+    walker = node("ManMove", at(CENTER, (-160, 0), (200, 300)), [], [
         pic("Balance", (0, 80), (260, 16), "m36_pole"),
         # Tapping the man turns him upside down (and back).
         pic("ManUp", (0, 80), (80, 160), "m36_man", handler="Btn_ManClick"),

@@ -27,6 +27,10 @@
 #include "game/levels/Mission30.h"
 #include "game/levels/Mission31.h"
 #include "game/levels/Mission32.h"
+#include "game/levels/Mission33.h"
+#include "game/levels/Mission34.h"
+#include "game/levels/Mission35.h"
+#include "game/levels/Mission36.h"
 #include "game/levels/Mission4.h"
 #include "game/levels/Mission5.h"
 #include "game/levels/Mission6.h"
@@ -84,4 +88,8 @@ void RegisterLevelTypes() {
     r.Register<Mission26>();
     r.Register<M26Down>();
     r.Register<Mission27>();
+    r.Register<Mission33>();
+    r.Register<Mission34>();
+    r.Register<Mission35>();
+    r.Register<Mission36>();
 }

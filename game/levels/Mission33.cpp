@@ -1,0 +1,119 @@
+#include "game/levels/Mission33.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/extension.h"
+#include "game/levels/LevelCommon.h"
+#include "game/shell/UIRoot.h"
+#include "platform/engine/input.h"
+#include "platform/engine/tween.h"
+#include "platform/engine/ui/event_system.h"
+
+using Korvane::Core::Extension;
+
+namespace {
+
+constexpr const char* kTimer = "Timer";
+constexpr float kShotSeconds = 0.2f;
+
+// A press of the primary button or a new touch this frame, and where it landed.
+bool PressedThisFrame(engine::Vector2* at) {
+    if (engine::Input::GetMouseButtonDown(0)) {
+        *at = engine::Input::mousePosition();
+        return true;
+    }
+    for (int i = 0; i < engine::Input::touchCount(); ++i) {
+        const engine::Touch touch = engine::Input::GetTouch(i);
+        if (touch.phase != engine::TouchPhase::Began) continue;
+        *at = touch.position;
+        return true;
+    }
+    return false;
+}
+
+// A press on open ground: nothing of the UI root's canvas takes it.
+bool PressedOnEmptySpace() {
+    engine::Vector2 at;
+    if (!PressedThisFrame(&at)) return false;
+    std::vector<engine::RaycastResult> hits;
+    engine::RaycastAll(at, &hits);
+    UIRoot* root = UIRoot::Instance();
+    engine::Canvas* canvas = root ? root->m_GraphicRaycast.get() : nullptr;
+    return std::none_of(hits.begin(), hits.end(), [canvas](const engine::RaycastResult& hit) {
+        return !canvas || hit.canvas.get() == canvas;
+    });
+}
+
+void Show(const engine::Ref<engine::Image>& image) {
+    if (image) Extension::Visiable(image.get());
+}
+
+void Hide(const engine::Ref<engine::Image>& image) {
+    if (image) Extension::InVisiable(image.get(), false);
+}
+
+void Fire(const engine::Ref<engine::Image>& boom) {
+    if (boom) engine::tween::Scale(boom->rectTransform(), 1.0f, kShotSeconds);
+}
+
+}  // namespace
+
+void Mission33::Describe(engine::ClassBuilder<Mission33>& c) {
+    c.field("m_ManStand", &Mission33::m_ManStand)
+        .field("m_ManShotEnemy", &Mission33::m_ManShotEnemy)
+        .field("m_ManShotSelf", &Mission33::m_ManShotSelf)
+        .field("m_Gun", &Mission33::m_Gun)
+        .field("m_EnemyStand", &Mission33::m_EnemyStand)
+        .field("m_EnemyShotSelf", &Mission33::m_EnemyShotSelf)
+        .field("m_ManBoom", &Mission33::m_ManBoom)
+        .field("m_EnemyBoom", &Mission33::m_EnemyBoom)
+        .field("m_TimeText", &Mission33::m_TimeText)
+        .field("m_Started", &Mission33::m_Started)
+        .field("m_GunFlip", &Mission33::m_GunFlip)
+        .handler("Btn_ShotEnemy", &Mission33::Btn_ShotEnemy)
+        .handler("Btn_GunClick", &Mission33::Btn_GunClick);
+}
+
+void Mission33::Update() {
+    if (m_Started || !PressedOnEmptySpace()) return;
+    m_Started = true;
+    engine::StartRoutine(this, Timer(), kTimer);
+}
+
+engine::Routine Mission33::Timer() {
+    for (int i = 3; i >= 0; --i) {
+        if (m_TimeText) m_TimeText->set_text(std::to_string(i));
+        co_await engine::WaitForSeconds(1);
+    }
+    BlockInput();
+    Hide(m_EnemyStand);
+    Show(m_EnemyShotSelf);
+    Fire(m_EnemyBoom);
+    OpenWakeWindow(false, false, 1);
+}
+
+void Mission33::Btn_GunClick() {
+    if (!m_Gun) return;
+    m_Gun->set_raycastTarget(false);
+    m_Gun->rectTransform()->set_localScale({-1, 1, 1});
+    m_GunFlip = true;
+}
+
+void Mission33::Btn_ShotEnemy() {
+    engine::StopAllRoutines(this);
+    BlockInput();
+    if (m_TimeText) m_TimeText->set_text("");
+    Hide(m_ManStand);
+    Hide(m_Gun);
+    const bool result = m_GunFlip;
+    if (result) {
+        Show(m_ManShotSelf);
+        Fire(m_ManBoom);
+    } else {
+        Show(m_ManShotEnemy);
+        Fire(m_EnemyBoom);
+    }
+    OpenWakeWindow(result, result, 1);
+}

@@ -15,7 +15,11 @@
 #include "game/levels/Mission2.h"
 #include "game/levels/Mission20.h"
 #include "game/levels/Mission3.h"
+#include "game/levels/Mission37.h"
+#include "game/levels/Mission38.h"
+#include "game/levels/Mission39.h"
 #include "game/levels/Mission4.h"
+#include "game/levels/Mission40.h"
 #include "game/levels/Mission5.h"
 #include "game/levels/Mission6.h"
 #include "game/levels/Mission7.h"
@@ -56,4 +60,9 @@ void RegisterLevelTypes() {
     r.Register<Mission2>();
     r.Register<Mission3>();
     r.Register<Mission4>();
+    r.Register<Mission37>();
+    r.Register<Mission38>();
+    r.Register<M38Cut>();
+    r.Register<Mission39>();
+    r.Register<Mission40>();
 }

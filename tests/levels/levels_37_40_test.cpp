@@ -14,6 +14,7 @@
 #include "game/shell/UIRoot.h"
 #include "game/shell/Window_Bag.h"
 #include "level_fixture.h"
+#include "platform/engine/prefs.h"
 
 namespace {
 
@@ -390,6 +391,21 @@ TEST_F(Mission40Test, TwoFingersAfterTheLossPullNothing) {
     StepSeconds(4);
     EXPECT_EQ(Endings(), 1);
     EXPECT_EQ(watch->Opened(WindowName::Window_WakeUp), 0);
+}
+
+// The last level's win offers no next level: the result window hides its over image and no
+// flag for a level after it is stored.
+TEST_F(Mission40Test, LastWinOffersNoNextLevel) {
+    OpenLevel(40);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Run("touchat Mission40.m_PartentTrans -150 0 150 0\n"), runner::kScriptPassed)
+        << errors;
+    ASSERT_TRUE(StepUntil([&] { return Shown(WindowName::Window_Result); }, 15));
+    Window_Result* result = Result();
+    ASSERT_TRUE(result && result->m_SuccessGo && result->m_OverImage);
+    EXPECT_TRUE(result->m_SuccessGo->activeSelf());
+    EXPECT_FALSE(result->m_OverImage->gameObject()->activeSelf());
+    EXPECT_EQ(engine::StoredSettings::GetInt("Mission41", 0), 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ namespace {
 constexpr float kTopHalfWidth = 70;
 constexpr float kTopBottom = 34;
 constexpr float kTopTop = 200;
+constexpr const char* kHold = "Timer";
 
 bool InTopArea(engine::Vector2 p) {
     return p.x > -kTopHalfWidth && p.x < kTopHalfWidth && p.y > kTopBottom && p.y < kTopTop;
@@ -48,7 +49,11 @@ bool Mission39::PressedOnTop() const {
 
 void Mission39::Update() {
     if (m_Decided || IsEnded() || !m_BgTrans) return;
-    if (PressedOnTop()) engine::StartRoutine(this, Timer());
+    if (PressedOnTop()) {
+        // Every press on the top starts the hold afresh.
+        engine::StopRoutine(this, kHold);
+        engine::StartRoutine(this, Timer(), kHold);
+    }
     bool released = engine::Input::GetMouseButtonUp(0);
     for (int i = 0; i < engine::Input::touchCount(); ++i) {
         const engine::TouchPhase phase = engine::Input::GetTouch(i).phase;
@@ -60,6 +65,7 @@ void Mission39::Update() {
 
 engine::Routine Mission39::Timer() {
     co_await engine::WaitForSeconds(1);
+    if (m_Decided) co_return;
     m_Decided = true;
     BlockInput();
     engine::RectTransform* top = m_TopTrans.get();

@@ -31,7 +31,11 @@
 #include "game/levels/Mission34.h"
 #include "game/levels/Mission35.h"
 #include "game/levels/Mission36.h"
+#include "game/levels/Mission37.h"
+#include "game/levels/Mission38.h"
+#include "game/levels/Mission39.h"
 #include "game/levels/Mission4.h"
+#include "game/levels/Mission40.h"
 #include "game/levels/Mission5.h"
 #include "game/levels/Mission6.h"
 #include "game/levels/Mission7.h"
@@ -92,4 +96,9 @@ void RegisterLevelTypes() {
     r.Register<Mission34>();
     r.Register<Mission35>();
     r.Register<Mission36>();
+    r.Register<Mission37>();
+    r.Register<Mission38>();
+    r.Register<M38Cut>();
+    r.Register<Mission39>();
+    r.Register<Mission40>();
 }

@@ -29,7 +29,7 @@ namespace {
 // The helper class whose alert waits for the player; its other methods answer as simulated.
 class WindowAppUtils : public java::SimAppUtils {
   public:
-    explicit WindowAppUtils(DialogQueue& dialogs) : dialogs_(dialogs) {}
+    explicit WindowAppUtils(std::shared_ptr<DialogQueue> dialogs) : dialogs_(std::move(dialogs)) {}
 
   protected:
     std::optional<java::Value> Answer(java::Object* self, std::string_view method,
@@ -48,19 +48,20 @@ class WindowAppUtils : public java::SimAppUtils {
         d.answer = [](int button) {
             java::SendMessageFromJava("K_SDK", "AlertCallBack", button == 0 ? "1" : "2");
         };
-        dialogs_.Show(std::move(d));
+        dialogs_->Show(std::move(d));
         return java::Value{};
     }
 
   private:
-    DialogQueue& dialogs_;
+    std::shared_ptr<DialogQueue> dialogs_;
 };
 
 // The simulated SDK whose ads wait for the player before they play out: watched to the end or
 // closed early, as the player picks on the card.
 class WindowMediationSdk : public vendor::FakeMediationSdk {
   public:
-    explicit WindowMediationSdk(DialogQueue& dialogs) : dialogs_(dialogs) {}
+    explicit WindowMediationSdk(std::shared_ptr<DialogQueue> dialogs)
+        : dialogs_(std::move(dialogs)) {}
 
     void ShowRewardedAd(const std::string& adUnitId, const std::string& placement,
                         const std::string& customData) override {
@@ -96,17 +97,17 @@ class WindowMediationSdk : public vendor::FakeMediationSdk {
             else
                 sdk->FakeMediationSdk::ShowInterstitial(unit, placement, customData);
         };
-        dialogs_.Show(std::move(d));
+        dialogs_->Show(std::move(d));
     }
 
-    DialogQueue& dialogs_;
+    std::shared_ptr<DialogQueue> dialogs_;
 };
 
 }  // namespace
 
-void PresentDeviceDialogs(DialogQueue& dialogs) {
+void PresentDeviceDialogs(std::shared_ptr<DialogQueue> dialogs) {
     java::Runtime::Get().Register(std::make_shared<WindowAppUtils>(dialogs));
-    vendor::MediationSdk::SetCurrent(std::make_shared<WindowMediationSdk>(dialogs));
+    vendor::MediationSdk::SetCurrent(std::make_shared<WindowMediationSdk>(std::move(dialogs)));
 }
 
 }  // namespace desktop

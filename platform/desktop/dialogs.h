@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,7 @@ class DialogQueue {
 };
 
 // Puts the simulated device's native alert and the simulated mediation SDK's ads before the
-// player as dialogs, instead of answering them at once. Call before the game boots; the
-// queue must outlive the run.
-void PresentDeviceDialogs(DialogQueue& dialogs);
+// player as dialogs, instead of answering them at once. Call before the game boots.
+void PresentDeviceDialogs(std::shared_ptr<DialogQueue> dialogs);
 
 }  // namespace desktop

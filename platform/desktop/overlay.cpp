@@ -39,11 +39,9 @@ void Fill(SDL_Renderer* r, SDL_Rect box, SDL_Color c) {
 
 const std::vector<std::string>& Overlay::HelpLines() {
     static const std::vector<std::string> lines = {
-        "Left mouse: touch and drag (finger 0)",
-        "Right-click: pin a finger there; right-click a pin to remove it",
-        "Pins touch down and lift with the left button",
-        "Arrow keys: tilt the device, 0.5 g per arrow while held",
-        "Escape: back    F1: this help",
+        "Mouse: touch, hold and drag (finger 0)", "Right-click: pin a finger; again on it: unpin",
+        "Pins touch down with the left button",   "Arrows: tilt, 0.5 g per arrow while held",
+        "Escape: back      F1: this help",
     };
     return lines;
 }
@@ -58,6 +56,7 @@ Overlay::Overlay() {
         if (font_) break;
     }
     if (!font_) engine::LogWarning("Desktop: no font for the overlays, drawing them without text");
+    if (font_) TTF_SetFontWrappedAlign(font_, TTF_WRAPPED_ALIGN_CENTER);
     fontSize_ = kFontSize;
 }
 
@@ -120,6 +119,9 @@ void Overlay::Draw(SDL_Renderer* renderer, const DialogQueue& dialogs,
     if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return;
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     const float u = Unit(width);
+    // The texts keep their size to the frame, as the game's own do.
+    const int size = std::max(10, Px(kFontSize * u));
+    if (font_ && size != fontSize_ && TTF_SetFontSize(font_, size) == 0) fontSize_ = size;
 
     for (const WindowInput::Pin& p : pins) {
         const int r = Px(14 * u);

@@ -14,6 +14,15 @@ std::unique_ptr<Window> Window::Open(const std::string& title) {
                         "), running headless");
         return nullptr;
     }
+    // SDL falls back to drivers that draw nowhere; a window there is no window, unless asked
+    // for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+        engine::LogInfo("Desktop: no display (only the " + driver +
+                        " video driver), running headless");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
     // Most of the display's usable height, never larger than the reference.
     float scale = 1;
     SDL_Rect usable;
@@ -99,14 +108,14 @@ void Window::Handle(const SDL_Event& event) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             // A dialog takes the clicks while it shows; the game sees the mouse go up.
-            if (dialogs_.current() && event.button.which != SDL_TOUCH_MOUSEID) {
+            if (dialogs_->current() && event.button.which != SDL_TOUCH_MOUSEID) {
                 if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
                     int dw = 0;
                     int dh = 0;
                     SDL_GetRendererOutputSize(renderer_, &dw, &dh);
                     const float k = PixelsPerPoint();
                     Overlay::Click(
-                        dialogs_, static_cast<int>(static_cast<float>(event.button.x) * k),
+                        *dialogs_, static_cast<int>(static_cast<float>(event.button.x) * k),
                         static_cast<int>(static_cast<float>(event.button.y) * k), dw, dh);
                 }
                 input_.ReleaseAll();
@@ -120,7 +129,7 @@ void Window::Handle(const SDL_Event& event) {
 }
 
 void Window::Present() {
-    overlay_->Draw(renderer_, dialogs_, input_.pins(), PixelsPerPoint());
+    overlay_->Draw(renderer_, *dialogs_, input_.pins(), PixelsPerPoint());
     SDL_RenderPresent(renderer_);
 }
 

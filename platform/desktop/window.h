@@ -29,7 +29,8 @@ class Window {
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
     WindowInput& input() { return input_; }
-    DialogQueue& dialogs() { return dialogs_; }
+    DialogQueue& dialogs() { return *dialogs_; }
+    const std::shared_ptr<DialogQueue>& sharedDialogs() const { return dialogs_; }
     Overlay& overlay() { return *overlay_; }
     bool closed() const { return closed_; }
 
@@ -49,7 +50,7 @@ class Window {
     SDL_Window* window_;
     SDL_Renderer* renderer_;
     WindowInput input_;
-    DialogQueue dialogs_;
+    std::shared_ptr<DialogQueue> dialogs_ = std::make_shared<DialogQueue>();
     std::unique_ptr<Overlay> overlay_;
     bool closed_ = false;
 };

@@ -246,7 +246,7 @@ class DeviceDialogTest : public ::testing::Test {
     void SetUp() override {
         engine::TypeRegistry::Get().Register<Receiver>();
         java::Runtime::Get().Reset();
-        desktop::PresentDeviceDialogs(dialogs);
+        desktop::PresentDeviceDialogs(shared);
         java::InstallMessagePump();
         receiver = engine::SceneObject::Create("K_SDK")->AddComponent<Receiver>();
         engine.Step(0.01f);
@@ -265,7 +265,8 @@ class DeviceDialogTest : public ::testing::Test {
     }
 
     engine::Engine engine;
-    desktop::DialogQueue dialogs;
+    std::shared_ptr<desktop::DialogQueue> shared = std::make_shared<desktop::DialogQueue>();
+    desktop::DialogQueue& dialogs = *shared;
     Receiver* receiver = nullptr;
 };
 

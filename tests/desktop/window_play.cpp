@@ -156,13 +156,7 @@ class Player {
     bool ok_ = true;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: desktop_window_play CONTENT_DIR DATA_DIR OUT.png\n");
-        return 2;
-    }
+int Play(char** argv) {
     engine::Engine engine;
     engine::Application::set_contentPath(argv[1]);
     engine::Application::set_persistentDataPath(argv[2]);
@@ -190,4 +184,17 @@ int main(int argc, char** argv) {
     }
     if (!player.done()) std::fprintf(stderr, "window play: the play did not finish in time\n");
     return player.ok() && player.done() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: desktop_window_play CONTENT_DIR DATA_DIR OUT.png\n");
+        return 2;
+    }
+    const int status = Play(argv);
+    // What SDL keeps for the process (its bus connection) goes only with everything else.
+    SDL_Quit();
+    return status;
 }

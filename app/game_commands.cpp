@@ -7,6 +7,7 @@
 #include "game/shell/Window_Bag.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/transform.h"
+#include "platform/render/renderer.h"
 #include "script_runner.h"
 #include "script_world.h"
 
@@ -95,6 +96,15 @@ runner::Executor TapGiver(runner::ArgReader& a) {
     };
 }
 
+runner::Executor TakeScreenshot(runner::ArgReader& a) {
+    std::string file = a.Name("FILE");
+    return [file](runner::ScriptRunner&) -> runner::CommandError {
+        if (!render::Screenshot(engine::Engine::Get(), file))
+            return "no screenshot written to " + file;
+        return {};
+    };
+}
+
 }  // namespace
 
 void RegisterGameCommands(runner::CommandTable& table) {
@@ -102,6 +112,8 @@ void RegisterGameCommands(runner::CommandTable& table) {
     table.Add({"tapitem", false, TapItem});
     // tapgiver ITEM: taps the active item giver that gives that item.
     table.Add({"tapgiver", false, TapGiver});
+    // screenshot FILE: writes the current screen as a PNG picture.
+    table.Add({"screenshot", false, TakeScreenshot});
 }
 
 }  // namespace game

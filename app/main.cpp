@@ -17,6 +17,7 @@
 #include "log.h"
 #include "prefs.h"
 #include "registry.h"
+#include "screenshots.h"
 #include "script_runner.h"
 #include "start_scene.h"
 #include "startup.h"
@@ -112,16 +113,18 @@ void RunPaced(engine::Engine& engine, long frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!game::Screenshots::TakeOption(&argc, argv)) return 2;
     std::optional<Options> options = ParseOptions(argc, argv);
     if (!options) return 2;
     if (options->help) {
-        std::cout << kUsage;
+        std::cout << kUsage << game::Screenshots::kUsage;
         return 0;
     }
 
     engine::Engine engine;
     if (options->data) engine::Application::set_persistentDataPath(*options->data);
     if (options->content) engine::Application::set_contentPath(*options->content);
+    game::Screenshots::Install(engine);
 
     // Without a script every line shows, so a newcomer sees the game work; a replay stays
     // quiet but for errors unless traced.

@@ -1,21 +1,835 @@
 #include "renderer.h"
 
-namespace render {
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
 
-struct Renderer::State {
-    SDL_Renderer* renderer = nullptr;
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+#include <vector>
+
+#include "asset.h"
+#include "bundle.h"
+#include "engine.h"
+#include "log.h"
+#include "math.h"
+#include "transform.h"
+#include "ui/canvas.h"
+#include "ui/event_system.h"
+#include "ui/graphic.h"
+#include "ui/mask.h"
+
+namespace render {
+namespace {
+
+using engine::Color;
+using engine::kPi;
+using engine::Lerp;
+using engine::Matrix;
+using engine::Rect;
+using engine::Vector2;
+using engine::Vector3;
+
+// Where fontconfig puts the CJK font package's face; texts without a font of their own use it
+// when no service font is loaded.
+constexpr const char* kFallbackFontPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+Uint8 ToByte(float v) {
+    return static_cast<Uint8>(std::lround(engine::Clamp01(v) * 255.0f));
+}
+
+SDL_Color ToSdl(Color c) {
+    return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+}
+
+// A point of a shape in the graphic's local space, with its texture coordinate.
+struct LocalVertex {
+    Vector2 pos;
+    Vector2 uv;
 };
 
+// The clip in renderer pixels; off when nothing clips.
+struct Clip {
+    bool on = false;
+    SDL_Rect rect{0, 0, 0, 0};
+    bool operator==(const Clip& o) const {
+        return on == o.on && (!on || (rect.x == o.rect.x && rect.y == o.rect.y &&
+                                      rect.w == o.rect.w && rect.h == o.rect.h));
+    }
+};
+
+float WrapAngle(float a) {
+    constexpr float kTwoPi = 2 * kPi;
+    a = std::fmod(a, kTwoPi);
+    if (a < 0) a += kTwoPi;
+    return a > kTwoPi - 1e-5f ? 0.0f : a;
+}
+
+// The filled share of a radial fill as a fan over the unit square: the centre first, then
+// the rim in sweep order. Matches the hit test's geometry, so what is drawn is what is hit.
+std::vector<Vector2> RadialFan(engine::Image::FillMethod method, int origin, bool clockwise,
+                               float amount) {
+    using FM = engine::Image::FillMethod;
+    Vector2 c{0.5f, 0.5f};
+    Vector2 stretch{1, 1};
+    float total = 2 * kPi, start = 0;
+    if (method == FM::Radial90) {
+        static constexpr Vector2 kCorners[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        c = kCorners[origin & 3];
+        total = kPi / 2;
+        float inward = std::atan2(0.5f - c.y, 0.5f - c.x);
+        start = clockwise ? inward + total / 2 : inward - total / 2;
+    } else {
+        static constexpr float kSide[4] = {-kPi / 2, 0, kPi / 2, kPi};
+        float side = kSide[origin & 3];
+        if (method == FM::Radial180) {
+            bool horizontalSide = (origin & 1) == 0;
+            c = horizontalSide ? Vector2{0.5f, (origin & 3) == 0 ? 0.0f : 1.0f}
+                               : Vector2{(origin & 3) == 3 ? 0.0f : 1.0f, 0.5f};
+            stretch = horizontalSide ? Vector2{2, 1} : Vector2{1, 2};
+            total = kPi;
+            float inward = side + kPi;
+            start = clockwise ? inward + total / 2 : inward - total / 2;
+        } else {
+            start = side;
+        }
+    }
+    // Angles are measured in the stretched square; rays stay rays under the stretch.
+    const Vector2 lo{-c.x * stretch.x, -c.y * stretch.y};
+    const Vector2 hi{(1 - c.x) * stretch.x, (1 - c.y) * stretch.y};
+    start = WrapAngle(start);
+    const float limit = amount * total;
+    std::vector<float> sweeps{0, limit};
+    for (Vector2 corner : {lo, hi, Vector2{lo.x, hi.y}, Vector2{hi.x, lo.y}}) {
+        if (corner.magnitude() < 1e-6f) continue;
+        float a = std::atan2(corner.y, corner.x);
+        float s = WrapAngle(clockwise ? start - a : a - start);
+        if (s > 0 && s < limit) sweeps.push_back(s);
+    }
+    std::sort(sweeps.begin(), sweeps.end());
+    std::vector<Vector2> fan{c};
+    for (float s : sweeps) {
+        float a = clockwise ? start - s : start + s;
+        Vector2 dir{std::cos(a), std::sin(a)};
+        float t = std::numeric_limits<float>::infinity();
+        for (int k = 0; k < 2; ++k) {
+            // A ray along a side the centre sits on would stop at once on rounding.
+            if (dir[k] > 1e-4f) t = std::min(t, hi[k] / dir[k]);
+            if (dir[k] < -1e-4f) t = std::min(t, lo[k] / dir[k]);
+        }
+        if (!(t > 0) || std::isinf(t)) t = 0;
+        fan.push_back({c.x + dir.x * t / stretch.x, c.y + dir.y * t / stretch.y});
+    }
+    return fan;
+}
+
+std::optional<Color> ParseColor(std::string_view v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
+    static const std::map<std::string_view, Color> kNames{
+        {"white", {1, 1, 1, 1}},         {"black", {0, 0, 0, 1}},
+        {"red", {1, 0, 0, 1}},           {"green", {0, 0.5f, 0, 1}},
+        {"lime", {0, 1, 0, 1}},          {"blue", {0, 0, 1, 1}},
+        {"yellow", {1, 1, 0, 1}},        {"cyan", {0, 1, 1, 1}},
+        {"magenta", {1, 0, 1, 1}},       {"grey", {0.5f, 0.5f, 0.5f, 1}},
+        {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"orange", {1, 0.65f, 0, 1}},
+        {"purple", {0.5f, 0, 0.5f, 1}},  {"brown", {0.65f, 0.16f, 0.16f, 1}}};
+    if (auto it = kNames.find(v); it != kNames.end()) return it->second;
+    if (v.empty() || v[0] != '#') return std::nullopt;
+    v.remove_prefix(1);
+    if (v.size() != 6 && v.size() != 8) return std::nullopt;
+    float parts[4] = {1, 1, 1, 1};
+    for (std::size_t i = 0; i < v.size() / 2; ++i) {
+        int value = 0;
+        for (std::size_t k = 0; k < 2; ++k) {
+            char ch = v[i * 2 + k];
+            int d = ch >= '0' && ch <= '9'   ? ch - '0'
+                    : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                    : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                             : -1;
+            if (d < 0) return std::nullopt;
+            value = value * 16 + d;
+        }
+        parts[i] = static_cast<float>(value) / 255.0f;
+    }
+    return Color{parts[0], parts[1], parts[2], parts[3]};
+}
+
+// A piece of text in one colour.
+struct Span {
+    std::string text;
+    Color color;
+};
+
+// Splits rich text at its tags: colour tags set the colour (nested ones restore the outer
+// colour when closed); every other tag is dropped.
+std::vector<Span> SplitRichText(const std::string& text, bool rich, Color base) {
+    std::vector<Span> spans{{"", base}};
+    if (!rich) {
+        spans[0].text = text;
+        return spans;
+    }
+    std::vector<Color> stack{base};
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '<') {
+            std::size_t close = text.find('>', i + 1);
+            if (close != std::string::npos &&
+                engine::Text::StripRichText(std::string_view(text).substr(i, close - i + 1))
+                    .empty()) {
+                std::string_view tag = std::string_view(text).substr(i + 1, close - i - 1);
+                std::optional<Color> next;
+                if (tag.substr(0, 6) == "color=") {
+                    Color c = ParseColor(tag.substr(6)).value_or(stack.back());
+                    c.a *= base.a;
+                    stack.push_back(c);
+                    next = c;
+                } else if (tag == "/color" && stack.size() > 1) {
+                    stack.pop_back();
+                    next = stack.back();
+                }
+                if (next) spans.push_back({"", *next});
+                i = close + 1;
+                continue;
+            }
+        }
+        spans.back().text += text[i++];
+    }
+    return spans;
+}
+
+bool StartsOwnWord(char32_t cp) {
+    return cp >= 0x2E80;  // ideographs and kana break between any two characters
+}
+
+// One code point of UTF-8 and where the next one starts; a broken byte counts alone.
+char32_t NextCodePoint(std::string_view s, std::size_t* i) {
+    unsigned char b = static_cast<unsigned char>(s[*i]);
+    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    if (*i + static_cast<std::size_t>(extra) >= s.size()) extra = 0;
+    char32_t cp = extra == 0 ? b : b & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        unsigned char c = static_cast<unsigned char>(s[*i + static_cast<std::size_t>(k)]);
+        if ((c & 0xC0) != 0x80) {
+            extra = 0;
+            cp = b;
+            break;
+        }
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    *i += 1 + static_cast<std::size_t>(extra);
+    return cp;
+}
+
+enum class TokenKind { Word, Space, Newline };
+
+struct Token {
+    TokenKind kind;
+    std::string text;
+    Color color;
+};
+
+std::vector<Token> Tokenize(const std::vector<Span>& spans) {
+    std::vector<Token> out;
+    for (const Span& span : spans) {
+        bool inWord = false;
+        for (std::size_t i = 0; i < span.text.size();) {
+            std::size_t begin = i;
+            char32_t cp = NextCodePoint(span.text, &i);
+            std::string piece = span.text.substr(begin, i - begin);
+            if (cp == '\r') continue;
+            if (cp == '\n') {
+                out.push_back({TokenKind::Newline, "", span.color});
+                inWord = false;
+            } else if (cp == ' ' || cp == '\t') {
+                out.push_back({TokenKind::Space, " ", span.color});
+                inWord = false;
+            } else if (StartsOwnWord(cp)) {
+                out.push_back({TokenKind::Word, piece, span.color});
+                inWord = false;
+            } else if (inWord) {
+                out.back().text += piece;
+            } else {
+                out.push_back({TokenKind::Word, piece, span.color});
+                inWord = true;
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+struct Renderer::State {
+    SDL_Renderer* sdl = nullptr;
+    bool ttf = false;
+    float screenHeight = 0;
+    std::uint64_t frame = 0;
+    Clip applied;
+
+    struct TextureEntry {
+        std::weak_ptr<const engine::Texture2D> asset;
+        SDL_Texture* texture = nullptr;
+    };
+    std::unordered_map<const engine::Texture2D*, TextureEntry> textures;
+
+    // A font's bytes are copied, so an open face never reads from an asset that went.
+    struct FontEntry {
+        std::weak_ptr<const engine::Font> asset;
+        bool file = false;
+        std::vector<std::uint8_t> bytes;
+        std::map<int, TTF_Font*> sizes;
+        bool broken = false;
+    };
+    std::unordered_map<const void*, FontEntry> fonts;  // the fallback file under null
+
+    struct TextEntry {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        std::uint64_t used = 0;
+    };
+    std::unordered_map<std::string, TextEntry> texts;
+
+    std::weak_ptr<engine::Font> serviceFont;
+    std::size_t bundlesSeen = static_cast<std::size_t>(-1);
+
+    ~State() {
+        for (auto& [key, e] : textures)
+            SDL_DestroyTexture(e.texture);
+        for (auto& [key, e] : texts)
+            SDL_DestroyTexture(e.texture);
+        for (auto& [key, e] : fonts)
+            for (auto& [size, f] : e.sizes)
+                TTF_CloseFont(f);
+        if (ttf) TTF_Quit();
+    }
+
+    SDL_Texture* Upload(const std::shared_ptr<const engine::Texture2D>& tex);
+    TTF_Font* FontFor(const std::shared_ptr<engine::Font>& font, int px, const void** key);
+    void FindServiceFont();
+    void Sweep();
+
+    void ApplyClip(const Clip& clip);
+    void Emit(const std::vector<LocalVertex>& verts, const std::vector<int>& indices,
+              const Matrix& m, Color color, SDL_Texture* texture);
+    void DrawObject(const engine::SceneObject& o, float alpha, Clip clip);
+    void DrawGraphic(const engine::Graphic& g, const Matrix& m, Color color, Vector2 offset);
+    void DrawImage(const engine::Image& img, const Matrix& m, Color color, Vector2 offset);
+    void DrawRawImage(const engine::RawImage& img, const Matrix& m, Color color, Vector2 offset);
+    void DrawText(const engine::Text& text, const Matrix& m, Color color, Vector2 offset);
+    std::optional<SDL_Rect> ScreenBounds(const engine::RectTransform& rt, Rect r) const;
+};
+
+SDL_Texture* Renderer::State::Upload(const std::shared_ptr<const engine::Texture2D>& tex) {
+    if (!tex || tex->width <= 0 || tex->height <= 0) return nullptr;
+    auto it = textures.find(tex.get());
+    if (it != textures.end()) {
+        if (it->second.asset.lock() == tex) return it->second.texture;
+        SDL_DestroyTexture(it->second.texture);  // the address now holds another picture
+        textures.erase(it);
+    }
+    const std::size_t need = static_cast<std::size_t>(tex->width) * tex->height * 4;
+    if (tex->pixels.size() < need) {
+        engine::LogWarning("Renderer: texture " + tex->name + " holds too few pixels");
+        return nullptr;
+    }
+    SDL_Texture* t = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                       tex->width, tex->height);
+    if (!t) {
+        engine::LogWarning("Renderer: texture " + tex->name + " can't be made: " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_UpdateTexture(t, nullptr, tex->pixels.data(), tex->width * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    textures[tex.get()] = {tex, t};
+    return t;
+}
+
+void Renderer::State::FindServiceFont() {
+    auto bundles = engine::AssetBundle::GetAllLoadedAssetBundles();
+    if (bundles.size() == bundlesSeen && !serviceFont.expired()) return;
+    bundlesSeen = bundles.size();
+    serviceFont.reset();
+    for (auto& b : bundles) {
+        if (!b || !b->loaded()) continue;
+        for (auto& f : b->LoadAllAssets<engine::Font>())
+            if (f && !f->bytes.empty()) {
+                serviceFont = f;
+                return;
+            }
+    }
+}
+
+TTF_Font* Renderer::State::FontFor(const std::shared_ptr<engine::Font>& font, int px,
+                                   const void** key) {
+    if (!ttf) return nullptr;
+    std::shared_ptr<engine::Font> chosen = font ? font : serviceFont.lock();
+    *key = chosen.get();
+    auto it = fonts.find(chosen.get());
+    if (it != fonts.end() && chosen && it->second.asset.lock() != chosen) {
+        for (auto& [size, f] : it->second.sizes)
+            TTF_CloseFont(f);
+        fonts.erase(it);
+        it = fonts.end();
+    }
+    if (it == fonts.end()) {
+        FontEntry e;
+        if (chosen) {
+            e.asset = chosen;
+            e.bytes = chosen->bytes;
+        } else {
+            e.file = true;
+            std::error_code ec;
+            if (!std::filesystem::exists(kFallbackFontPath, ec)) {
+                e.broken = true;
+                engine::LogWarning(std::string("Renderer: no font for texts (") +
+                                   kFallbackFontPath + " is missing); texts are not drawn");
+            }
+        }
+        it = fonts.emplace(chosen.get(), std::move(e)).first;
+    }
+    FontEntry& e = it->second;
+    if (e.broken) return nullptr;
+    if (auto s = e.sizes.find(px); s != e.sizes.end()) return s->second;
+    // Collections (.ttc) give their first face.
+    TTF_Font* f = e.file ? TTF_OpenFontIndex(kFallbackFontPath, px, 0)
+                         : TTF_OpenFontIndexRW(
+                               SDL_RWFromConstMem(e.bytes.data(), static_cast<int>(e.bytes.size())),
+                               1, px, 0);
+    if (!f) {
+        e.broken = true;
+        engine::LogWarning(std::string("Renderer: font ") +
+                           (chosen ? chosen->name : kFallbackFontPath) +
+                           " can't be opened: " + TTF_GetError());
+        return nullptr;
+    }
+    e.sizes[px] = f;
+    return f;
+}
+
+void Renderer::State::Sweep() {
+    for (auto it = textures.begin(); it != textures.end();) {
+        if (it->second.asset.expired()) {
+            SDL_DestroyTexture(it->second.texture);
+            it = textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = fonts.begin(); it != fonts.end();) {
+        if (!it->second.file && it->second.asset.expired()) {
+            for (auto& [size, f] : it->second.sizes)
+                TTF_CloseFont(f);
+            it = fonts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Rendered lines are kept only while some text still shows them.
+    for (auto it = texts.begin(); it != texts.end();) {
+        if (it->second.used != frame) {
+            SDL_DestroyTexture(it->second.texture);
+            it = texts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Renderer::State::ApplyClip(const Clip& clip) {
+    if (clip == applied) return;
+    SDL_RenderSetClipRect(sdl, clip.on ? &clip.rect : nullptr);
+    applied = clip;
+}
+
+void Renderer::State::Emit(const std::vector<LocalVertex>& verts, const std::vector<int>& indices,
+                           const Matrix& m, Color color, SDL_Texture* texture) {
+    if (verts.empty() || indices.empty()) return;
+    const SDL_Color c = ToSdl(color);
+    if (c.a == 0) return;
+    std::vector<SDL_Vertex> screen;
+    screen.reserve(verts.size());
+    for (const LocalVertex& v : verts) {
+        Vector3 w = m.MultiplyPoint({v.pos.x, v.pos.y, 0});
+        screen.push_back({{w.x, screenHeight - w.y}, c, {v.uv.x, v.uv.y}});
+    }
+    // The software rasteriser's fixed-point steps go wrong on triangles a few hundred pixels
+    // across, so large ones are halved until small; the halves carry the same mapping.
+    std::vector<SDL_Vertex> out;
+    out.reserve(indices.size());
+    auto mid = [](const SDL_Vertex& a, const SDL_Vertex& b) {
+        return SDL_Vertex{
+            {(a.position.x + b.position.x) / 2, (a.position.y + b.position.y) / 2},
+            a.color,
+            {(a.tex_coord.x + b.tex_coord.x) / 2, (a.tex_coord.y + b.tex_coord.y) / 2}};
+    };
+    auto span = [](const SDL_Vertex& a, const SDL_Vertex& b) {
+        return std::max(std::fabs(a.position.x - b.position.x),
+                        std::fabs(a.position.y - b.position.y));
+    };
+    auto split = [&](auto& self, const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& d,
+                     int depth) -> void {
+        constexpr float kMaxSpan = 128;
+        if (depth >= 8 ||
+            (span(a, b) <= kMaxSpan && span(b, d) <= kMaxSpan && span(d, a) <= kMaxSpan)) {
+            out.insert(out.end(), {a, b, d});
+            return;
+        }
+        const SDL_Vertex ab = mid(a, b), bd = mid(b, d), da = mid(d, a);
+        self(self, a, ab, da, depth + 1);
+        self(self, ab, b, bd, depth + 1);
+        self(self, da, bd, d, depth + 1);
+        self(self, ab, bd, da, depth + 1);
+    };
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3)
+        split(split, screen[static_cast<std::size_t>(indices[i])],
+              screen[static_cast<std::size_t>(indices[i + 1])],
+              screen[static_cast<std::size_t>(indices[i + 2])], 0);
+    SDL_RenderGeometry(sdl, texture, out.data(), static_cast<int>(out.size()), nullptr, 0);
+}
+
+std::optional<SDL_Rect> Renderer::State::ScreenBounds(const engine::RectTransform& rt,
+                                                      Rect r) const {
+    const Matrix m = rt.localToWorldMatrix();
+    float x0 = std::numeric_limits<float>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+    for (Vector2 p :
+         {r.min(), r.max(), Vector2{r.x, r.y + r.height}, Vector2{r.x + r.width, r.y}}) {
+        Vector3 w = m.MultiplyPoint({p.x, p.y, 0});
+        x0 = std::min(x0, w.x);
+        x1 = std::max(x1, w.x);
+        y0 = std::min(y0, screenHeight - w.y);
+        y1 = std::max(y1, screenHeight - w.y);
+    }
+    if (!(x1 > x0) || !(y1 > y0)) return std::nullopt;
+    const int left = static_cast<int>(std::floor(x0)), top = static_cast<int>(std::floor(y0));
+    return SDL_Rect{left, top, static_cast<int>(std::ceil(x1)) - left,
+                    static_cast<int>(std::ceil(y1)) - top};
+}
+
+void Renderer::State::DrawImage(const engine::Image& img, const Matrix& m, Color color,
+                                Vector2 offset) {
+    using Type = engine::Image::Type;
+    using FM = engine::Image::FillMethod;
+    const Rect r = img.drawnRect();
+    const auto& sprite = img.activeSprite();
+    SDL_Texture* texture = nullptr;
+    Vector2 uv0{0, 1}, uv1{1, 0};  // texture coordinates at the rect's bottom-left, top-right
+    if (sprite && sprite->texture) {
+        texture = Upload(sprite->texture);
+        if (!texture) return;
+        const float tw = static_cast<float>(sprite->texture->width);
+        const float th = static_cast<float>(sprite->texture->height);
+        // Sprite rects count from the picture's bottom; its rows are stored from the top.
+        uv0 = {sprite->rect.x / tw, 1 - sprite->rect.y / th};
+        uv1 = {(sprite->rect.x + sprite->rect.width) / tw,
+               1 - (sprite->rect.y + sprite->rect.height) / th};
+    }
+    auto at = [&](Vector2 f) -> LocalVertex {
+        return {{r.x + f.x * r.width + offset.x, r.y + f.y * r.height + offset.y},
+                {Lerp(uv0.x, uv1.x, f.x), Lerp(uv0.y, uv1.y, f.y)}};
+    };
+    auto quad = [&](Vector2 lo, Vector2 hi) {
+        Emit({at(lo), at({lo.x, hi.y}), at(hi), at({hi.x, lo.y})}, {0, 1, 2, 0, 2, 3}, m, color,
+             texture);
+    };
+    const float amount = engine::Clamp01(img.fillAmount);
+    if (img.type != Type::Filled || amount >= 1) {
+        quad({0, 0}, {1, 1});
+        return;
+    }
+    if (amount <= 0) return;
+    const bool far = img.fillOrigin == 1;
+    switch (img.fillMethod) {
+        case FM::Horizontal:
+            quad({far ? 1 - amount : 0, 0}, {far ? 1 : amount, 1});
+            return;
+        case FM::Vertical:
+            quad({0, far ? 1 - amount : 0}, {1, far ? 1 : amount});
+            return;
+        default: {
+            std::vector<Vector2> fan =
+                RadialFan(img.fillMethod, img.fillOrigin, img.fillClockwise, amount);
+            std::vector<LocalVertex> verts;
+            std::vector<int> indices;
+            for (Vector2 f : fan)
+                verts.push_back(at(f));
+            for (int i = 1; i + 1 < static_cast<int>(fan.size()); ++i)
+                indices.insert(indices.end(), {0, i, i + 1});
+            Emit(verts, indices, m, color, texture);
+        }
+    }
+}
+
+void Renderer::State::DrawRawImage(const engine::RawImage& img, const Matrix& m, Color color,
+                                   Vector2 offset) {
+    SDL_Texture* texture = nullptr;
+    if (img.texture) {
+        texture = Upload(img.texture);
+        if (!texture) return;
+    }
+    const Rect r = img.rectTransform()->rect();
+    const Rect uv = img.uvRect;
+    auto at = [&](float fx, float fy) -> LocalVertex {
+        return {{r.x + fx * r.width + offset.x, r.y + fy * r.height + offset.y},
+                {uv.x + fx * uv.width, 1 - (uv.y + fy * uv.height)}};
+    };
+    Emit({at(0, 0), at(0, 1), at(1, 1), at(1, 0)}, {0, 1, 2, 0, 2, 3}, m, color, texture);
+}
+
+void Renderer::State::DrawText(const engine::Text& text, const Matrix& m, Color color,
+                               Vector2 offset) {
+    if (text.text().empty()) return;
+    const float ppu = m.MultiplyVector({1, 0, 0}).magnitude();  // pixels per local unit
+    const int px = static_cast<int>(std::lround(static_cast<float>(text.fontSize) * ppu));
+    if (px < 1 || !(ppu > 0)) return;
+    const void* fontKey = nullptr;
+    TTF_Font* font = FontFor(text.font, px, &fontKey);
+    if (!font) return;
+
+    const Rect r = text.rectTransform()->rect();
+    const float maxWidth = text.wrap ? r.width * ppu : std::numeric_limits<float>::infinity();
+    struct Piece {
+        std::string text;
+        Color color;
+        float x;
+    };
+    struct Line {
+        std::vector<Piece> pieces;
+        float width = 0;
+    };
+    std::vector<Line> lines(1);
+    auto measure = [&](const std::string& s) {
+        int w = 0, h = 0;
+        TTF_SizeUTF8(font, s.c_str(), &w, &h);
+        return static_cast<float>(w);
+    };
+    std::vector<Token> pendingSpaces;
+    bool wrapped = false;
+    for (const Token& t : Tokenize(SplitRichText(text.text(), text.supportRichText, color))) {
+        if (t.kind == TokenKind::Newline) {
+            lines.emplace_back();
+            pendingSpaces.clear();
+            wrapped = false;
+            continue;
+        }
+        if (t.kind == TokenKind::Space) {
+            if (!(wrapped && lines.back().pieces.empty())) pendingSpaces.push_back(t);
+            continue;
+        }
+        const float w = measure(t.text);
+        float spaces = 0;
+        for (const Token& s : pendingSpaces)
+            spaces += measure(s.text);
+        if (!lines.back().pieces.empty() && lines.back().width + spaces + w > maxWidth + 0.5f) {
+            lines.emplace_back();
+            pendingSpaces.clear();
+            wrapped = true;
+        }
+        Line& line = lines.back();
+        for (const Token& s : pendingSpaces) {
+            line.pieces.push_back({s.text, s.color, line.width});
+            line.width += measure(s.text);
+        }
+        pendingSpaces.clear();
+        line.pieces.push_back({t.text, t.color, line.width});
+        line.width += w;
+    }
+
+    const float lineHeight = static_cast<float>(TTF_FontLineSkip(font)) * text.lineSpacing;
+    const float blockHeight = lineHeight * static_cast<float>(lines.size() - 1) +
+                              static_cast<float>(TTF_FontHeight(font));
+    const int anchor = static_cast<int>(text.alignment);
+    const int column = anchor % 3, row = anchor / 3;  // 0 left / upper, 1 centre, 2 right / lower
+    const float boxW = r.width * ppu, boxH = r.height * ppu;
+    const float top = row == 0 ? 0 : row == 1 ? (boxH - blockHeight) / 2 : boxH - blockHeight;
+
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        const Line& line = lines[li];
+        const float left = column == 0   ? 0
+                           : column == 1 ? (boxW - line.width) / 2
+                                         : boxW - line.width;
+        const float y = top + static_cast<float>(li) * lineHeight;
+        for (std::size_t i = 0; i < line.pieces.size();) {
+            std::size_t end = i + 1;
+            std::string run = line.pieces[i].text;
+            while (end < line.pieces.size() && line.pieces[end].color == line.pieces[i].color)
+                run += line.pieces[end++].text;
+            const float x = left + line.pieces[i].x;
+            const Color c = line.pieces[i].color;
+            i = end;
+            if (run.find_first_not_of(' ') == std::string::npos) continue;
+
+            std::string key = std::to_string(reinterpret_cast<std::uintptr_t>(fontKey)) + ":" +
+                              std::to_string(px) + ":" + run;
+            auto it = texts.find(key);
+            if (it == texts.end()) {
+                TextEntry e;
+                if (SDL_Surface* s =
+                        TTF_RenderUTF8_Blended(font, run.c_str(), {255, 255, 255, 255})) {
+                    e.texture = SDL_CreateTextureFromSurface(sdl, s);
+                    e.w = s->w;
+                    e.h = s->h;
+                    SDL_FreeSurface(s);
+                    if (e.texture) {
+                        SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+                        SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+                    }
+                }
+                it = texts.emplace(std::move(key), e).first;
+            }
+            it->second.used = frame;
+            if (!it->second.texture) continue;
+            // Pixels of the line box to the text's local space (y up from the rect's top).
+            const float x0 = r.x + x / ppu + offset.x;
+            const float x1 = x0 + static_cast<float>(it->second.w) / ppu;
+            const float y0 = r.y + r.height - y / ppu + offset.y;
+            const float y1 = y0 - static_cast<float>(it->second.h) / ppu;
+            Emit({{{x0, y1}, {0, 1}}, {{x0, y0}, {0, 0}}, {{x1, y0}, {1, 0}}, {{x1, y1}, {1, 1}}},
+                 {0, 1, 2, 0, 2, 3}, m, c, it->second.texture);
+        }
+    }
+}
+
+void Renderer::State::DrawGraphic(const engine::Graphic& g, const Matrix& m, Color color,
+                                  Vector2 offset) {
+    if (auto* img = dynamic_cast<const engine::Image*>(&g))
+        DrawImage(*img, m, color, offset);
+    else if (auto* raw = dynamic_cast<const engine::RawImage*>(&g))
+        DrawRawImage(*raw, m, color, offset);
+    else if (auto* text = dynamic_cast<const engine::Text*>(&g))
+        DrawText(*text, m, color, offset);
+}
+
+void Renderer::State::DrawObject(const engine::SceneObject& o, float alpha, Clip clip) {
+    if (!o.activeSelf()) return;
+    const engine::RectTransform* rt = o.rectTransform();
+    const engine::Mask* mask = nullptr;
+    bool rectMask = false;
+    std::vector<const engine::Graphic*> graphics;
+    const engine::Outline* outline = nullptr;
+    bool anyGraphic = false;
+    for (const auto& c : o.components()) {
+        if (c->destroyed()) continue;
+        if (auto* graphic = dynamic_cast<const engine::Graphic*>(c.get())) {
+            anyGraphic = true;
+            if (c->enabled()) graphics.push_back(graphic);
+        }
+        if (!c->enabled()) continue;
+        if (auto* group = dynamic_cast<const engine::CanvasGroup*>(c.get()))
+            alpha = group->ignoreParentGroups ? group->alpha : alpha * group->alpha;
+        else if (auto* m = dynamic_cast<const engine::Mask*>(c.get()))
+            mask = m;
+        else if (dynamic_cast<const engine::RectMask2D*>(c.get()))
+            rectMask = true;
+        else if (auto* ol = dynamic_cast<const engine::Outline*>(c.get()))
+            outline = ol;
+    }
+    if (rt && !graphics.empty() && !(mask && !mask->showMaskGraphic)) {
+        ApplyClip(clip);
+        const Matrix m = rt->localToWorldMatrix();
+        for (const engine::Graphic* g : graphics) {
+            Color color = g->color();
+            color.a *= alpha;
+            if (outline) {
+                Color oc = outline->effectColor;
+                oc.a *= outline->useGraphicAlpha ? color.a : alpha;
+                const Vector2 d = outline->effectDistance;
+                for (Vector2 off : {d, Vector2{d.x, -d.y}, Vector2{-d.x, d.y}, -d})
+                    DrawGraphic(*g, m, oc, off);
+            }
+            DrawGraphic(*g, m, color, {});
+        }
+    }
+    // A mask clips only through a graphic of its own object; a rect mask always does.
+    if (rt && ((mask && anyGraphic) || rectMask)) {
+        std::optional<SDL_Rect> bounds = ScreenBounds(*rt, rt->rect());
+        if (!bounds) return;
+        if (clip.on) {
+            SDL_Rect both;
+            if (!SDL_IntersectRect(&clip.rect, &*bounds, &both)) return;
+            bounds = both;
+        }
+        clip.on = true;
+        clip.rect = *bounds;
+    }
+    for (const auto& child : o.children())
+        DrawObject(*child, alpha, clip);
+}
+
 Renderer::Renderer(SDL_Renderer* renderer) : state_(std::make_unique<State>()) {
-    state_->renderer = renderer;
+    state_->sdl = renderer;
+    state_->ttf = TTF_Init() == 0;
+    if (!state_->ttf)
+        engine::LogWarning(std::string("Renderer: no text drawing: ") + TTF_GetError());
 }
 
 Renderer::~Renderer() = default;
 
-void Renderer::Draw(engine::Engine& /*engine*/) {}
+void Renderer::Draw(engine::Engine& engine) {
+    State& s = *state_;
+    if (!s.sdl) return;
+    ++s.frame;
+    s.screenHeight = static_cast<float>(engine.screen().height);
+    s.FindServiceFont();
+    SDL_SetRenderDrawBlendMode(s.sdl, SDL_BLENDMODE_BLEND);
+    s.applied = Clip{};
+    SDL_RenderSetClipRect(s.sdl, nullptr);
+    const std::vector<engine::Canvas*> canvases = engine.eventSystems().CanvasesTopFirst();
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        engine::Canvas* canvas = *it;
+        if (!canvas || !canvas->isActiveAndEnabled()) continue;
+        s.DrawObject(*canvas->gameObject(), 1.0f, Clip{});
+    }
+    s.ApplyClip(Clip{});
+    s.Sweep();
+}
 
-bool Screenshot(engine::Engine& /*engine*/, const std::string& /*path*/) {
-    return false;
+bool Screenshot(engine::Engine& engine, const std::string& path) {
+    const int w = engine.screen().width, h = engine.screen().height;
+    if (w <= 0 || h <= 0) {
+        engine::LogError("Screenshot " + path + ": the screen has no size");
+        return false;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* sdl = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!sdl) {
+        engine::LogError("Screenshot " + path + ": no off-screen renderer: " + SDL_GetError());
+        SDL_FreeSurface(surface);
+        return false;
+    }
+    {
+        Renderer renderer(sdl);
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_RenderClear(sdl);
+        renderer.Draw(engine);
+        SDL_RenderFlush(sdl);
+    }
+    SDL_DestroyRenderer(sdl);
+    const std::string temp = path + ".tmp";
+    bool ok = IMG_SavePNG(surface, temp.c_str()) == 0;
+    std::string error = ok ? "" : IMG_GetError();
+    SDL_FreeSurface(surface);
+    std::error_code ec;
+    if (ok) {
+        std::filesystem::rename(temp, path, ec);
+        if (ec) {
+            ok = false;
+            error = ec.message();
+        }
+    }
+    if (!ok) {
+        std::filesystem::remove(temp, ec);
+        engine::LogError("Screenshot " + path + " can't be written: " + error);
+    }
+    return ok;
 }
 
 }  // namespace render

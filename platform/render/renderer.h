@@ -21,7 +21,8 @@ class Renderer {
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Draws the frame (no clear of the background beyond the screen colour, no present).
+    // Draws the frame over what the renderer holds, in the engine's screen pixels (size the
+    // renderer or its logical size to the screen); neither clears nor presents.
     void Draw(engine::Engine& engine);
 
   private:

@@ -1,14 +1,16 @@
 // Plays the game in a real window with mouse clicks sent through SDL's event queue: the start
-// window's level selection, then level 1. Writes the window's last frame as a PNG and fails
-// when it is blank.
+// window's level selection, then level 1 by the taps and waits of its winning play (PLAY_FILE),
+// when the build has level 1. Writes the window's last frame as a PNG and fails when it is
+// blank.
 //
-//   desktop_window_play CONTENT_DIR DATA_DIR OUT.png
+//   desktop_window_play CONTENT_DIR DATA_DIR OUT.png [PLAY_FILE]
 #include <SDL.h>
 
 #include <cstdio>
 #include <fstream>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,7 +34,7 @@ constexpr long kFrameLimit = 60 * 40;
 
 class Player {
   public:
-    explicit Player(std::string out) : out_(std::move(out)) {}
+    Player(std::string out, std::string play) : out_(std::move(out)), play_(std::move(play)) {}
 
     // One drawn frame: the next step of the play once the last has settled.
     bool Frame(engine::Engine& engine, desktop::Window& window) {
@@ -49,18 +51,24 @@ class Player {
                 Next(Step::OpenLevel, 30);
                 return true;
             case Step::OpenLevel:
+                if (!engine::TypeRegistry::Get().Find("Mission1")) {
+                    std::printf(
+                        "window play: level 1 is not in this build; the level selection "
+                        "shows\n");
+                    Next(Step::Capture, 30);
+                    return true;
+                }
                 if (!Click(window, "Btn_MissionClick", 0)) return Fail("no button for level 1");
                 Next(Step::InLevel, 180);
                 return true;
             case Step::InLevel:
-                level_ = LevelOne();
-                if (level_)
-                    std::printf("window play: level 1 open\n");
-                else
-                    std::printf(
-                        "window play: level 1 is not in this build; the level selection shows\n");
-                Next(Step::Capture, 30);
+                if (!LevelOne()) return Fail("level 1 did not open");
+                std::printf("window play: level 1 open\n");
+                ReadPlay();
+                Next(Step::Playing, 0);
                 return true;
+            case Step::Playing:
+                return PlayLine(window);
             case Step::Capture:
                 return Capture(engine, window);
         }
@@ -71,7 +79,43 @@ class Player {
     bool done() const { return step_ == Step::Capture && captured_; }
 
   private:
-    enum class Step { Start, OpenSelection, OpenLevel, InLevel, Capture };
+    enum class Step { Start, OpenSelection, OpenLevel, InLevel, Playing, Capture };
+
+    void ReadPlay() {
+        std::ifstream in(play_);
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] != '#') lines_.push_back(line);
+        if (!in.eof() || play_.empty()) std::printf("window play: no play to follow\n");
+    }
+
+    // The play's next line: taps become clicks, waits wait; at anything else the play stops
+    // there and the frame is taken.
+    bool PlayLine(desktop::Window& window) {
+        if (next_ >= lines_.size()) {
+            std::printf("window play: level 1 played, %zu lines\n", lines_.size());
+            Next(Step::Capture, 60);
+            return true;
+        }
+        std::istringstream words(lines_[next_++]);
+        std::string command;
+        words >> command;
+        if (command == "tap") {
+            std::string handler;
+            words >> handler;
+            engine::HandlerArg arg;
+            if (int n = 0; words >> n) arg = n;
+            if (!Click(window, handler, arg)) return Fail("level 1: no button " + handler);
+            waitUntil_ = frame_ + 6;
+        } else if (command == "wait") {
+            double seconds = 0;
+            words >> seconds;
+            waitUntil_ = frame_ + static_cast<long>(seconds * 60);
+        } else {
+            std::printf("window play: level 1 followed up to '%s'\n", command.c_str());
+            Next(Step::Capture, 30);
+        }
+        return true;
+    }
 
     void Next(Step step, long frames) {
         step_ = step;
@@ -145,13 +189,15 @@ class Player {
     }
 
     std::string out_;
+    std::string play_;
+    std::vector<std::string> lines_;
+    std::size_t next_ = 0;
     runner::SceneScriptWorld world_;
     Step step_ = Step::Start;
     long frame_ = 0;
     long waitUntil_ = 0;
     long releaseAt_ = -1;
     SDL_FPoint point_{0, 0};
-    MissionBase* level_ = nullptr;
     bool captured_ = false;
     bool ok_ = true;
 };
@@ -169,7 +215,7 @@ int Play(char** argv) {
     game::RegisterStartScene(engine);
     engine::TypeRegistry::Get().InstallStartupHooks(engine);
 
-    Player player(argv[3]);
+    Player player(argv[3], argv[4] ? argv[4] : "");
     game::WindowRun run;
     run.frames = kFrameLimit;
     run.paced = false;
@@ -189,8 +235,9 @@ int Play(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: desktop_window_play CONTENT_DIR DATA_DIR OUT.png\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr,
+                     "usage: desktop_window_play CONTENT_DIR DATA_DIR OUT.png [PLAY_FILE]\n");
         return 2;
     }
     const int status = Play(argv);

@@ -240,8 +240,5 @@ int main(int argc, char** argv) {
                      "usage: desktop_window_play CONTENT_DIR DATA_DIR OUT.png [PLAY_FILE]\n");
         return 2;
     }
-    const int status = Play(argv);
-    // What SDL keeps for the process (its bus connection) goes only with everything else.
-    SDL_Quit();
-    return status;
+    return Play(argv);
 }

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -19,6 +20,7 @@
 #include "game/levels/MissionBase.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/MissionManager.h"
+#include "game/shell/Window_Bag.h"
 #include "platform/engine/application.h"
 #include "platform/engine/decode.h"
 #include "platform/engine/log.h"
@@ -99,12 +101,13 @@ class Player {
         std::istringstream words(lines_[next_++]);
         std::string command;
         words >> command;
-        if (command == "tap") {
-            std::string handler;
-            words >> handler;
-            engine::HandlerArg arg;
-            if (int n = 0; words >> n) arg = n;
-            if (!Click(window, handler, arg)) return Fail("level 1: no button " + handler);
+        if (command == "tap" || command == "tapitem") {
+            std::string target;
+            words >> target;
+            std::optional<engine::Vector2> at =
+                command == "tap" ? FindButton(target) : FindSlot(target);
+            if (!at) return Fail("level 1: nothing to " + command + " for " + target);
+            Click(window, *at);
             waitUntil_ = frame_ + 6;
         } else if (command == "wait") {
             double seconds = 0;
@@ -134,11 +137,32 @@ class Player {
         return level && level->m_MissionName == MissionName::Mission1 ? level : nullptr;
     }
 
-    // Presses the mouse on the button now and lets go two frames later.
+    // "Btn_Name" or "Btn_Name(3)", as the plays write a button.
+    std::optional<engine::Vector2> FindButton(const std::string& word) {
+        const std::size_t open = word.find('(');
+        if (open == std::string::npos) return world_.FindButton(word, {});
+        return world_.FindButton(word.substr(0, open), std::atoi(word.c_str() + open + 1));
+    }
+
+    // The bag slot holding the item, where it shows.
+    static std::optional<engine::Vector2> FindSlot(const std::string& item) {
+        for (Window_Bag* bag : engine::FindObjectsOfType<Window_Bag>())
+            for (const engine::Ref<BagItem>& slot : bag->m_ItemList)
+                if (slot && slot->gameObject()->activeInHierarchy() && slot->m_Trigger &&
+                    slot->m_Info && slot->m_Info->m_ItemName == item)
+                    return runner::SceneScriptWorld::ScreenCentre(*slot->m_Trigger->gameObject());
+        return std::nullopt;
+    }
+
     bool Click(desktop::Window& window, const std::string& handler, engine::HandlerArg arg) {
         std::optional<engine::Vector2> at = world_.FindButton(handler, arg);
-        if (!at) return false;
-        point_ = window.input().ToWindow(*at);
+        if (at) Click(window, *at);
+        return at.has_value();
+    }
+
+    // Presses the mouse there now and lets go two frames later.
+    void Click(desktop::Window& window, engine::Vector2 at) {
+        point_ = window.input().ToWindow(at);
         SDL_Event move{};
         move.type = SDL_MOUSEMOTION;
         move.motion.windowID = SDL_GetWindowID(window.window());
@@ -147,7 +171,6 @@ class Player {
         SDL_PushEvent(&move);
         Button(window, true);
         releaseAt_ = frame_ + 2;
-        return true;
     }
 
     void Button(desktop::Window& window, bool down) {

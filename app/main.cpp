@@ -1,5 +1,6 @@
-// The game: boots the start scene headless, then replays an input script as fast as it can,
-// or runs paced to real time until interrupted.
+// The game: opens a window and plays in it when a display is present; otherwise (or asked to)
+// boots the start scene headless, then replays an input script as fast as it can, or runs
+// paced to real time until interrupted.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "application.h"
+#include "desktop_run.h"
 #include "engine.h"
 #include "game_commands.h"
 #include "log.h"
@@ -26,7 +28,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: game [--headless] [--script FILE] [--data DIR] [--content DIR] [--trace] "
     "[--frames N]\n"
-    "  --headless      run without a window (the only mode for now)\n"
+    "  --headless      run without a window (the default without a display)\n"
     "  --script FILE   replay an input script in frames of 1/60 s; exit with its status\n"
     "  --data DIR      the persistent data folder\n"
     "  --content DIR   the packed content folder\n"
@@ -38,6 +40,7 @@ struct Options {
     std::optional<std::string> data;
     std::optional<std::string> content;
     bool trace = false;
+    bool headless = false;
     long frames = -1;
     bool help = false;
 };
@@ -56,6 +59,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             return std::string(argv[++i]);
         };
         if (arg == "--headless") {
+            o.headless = true;
         } else if (arg == "--trace") {
             o.trace = true;
         } else if (arg == "--script" || arg == "--data" || arg == "--content") {
@@ -140,11 +144,13 @@ int main(int argc, char** argv) {
     engine::StartPlatform();
     game::RegisterStartScene(engine);
     engine::TypeRegistry::Get().InstallStartupHooks(engine);
-    auto boot = [&engine] {
+    bool windowed = false;
+    auto boot = [&engine, &windowed] {
         engine.Boot(game::kStartScene);
         engine::LogInfo("Game: booted " + engine::Application::productName() + " " +
                         engine::Application::version() + " (" +
-                        engine::Application::platformFolderName() + ", headless)");
+                        engine::Application::platformFolderName() +
+                        (windowed ? ", window)" : ", headless)"));
     };
 
     int status = 0;
@@ -154,8 +160,16 @@ int main(int argc, char** argv) {
         game::RegisterGameCommands(commands);
         status = runner::RunScriptFile(*options->script, world, boot, std::cerr, commands);
     } else {
-        boot();
-        RunPaced(engine, options->frames);
+        game::WindowRun run;
+        run.frames = options->frames;
+        auto bootInWindow = [&] {
+            windowed = true;
+            boot();
+        };
+        if (options->headless || !game::RunInWindow(engine, bootInWindow, run)) {
+            boot();
+            RunPaced(engine, options->frames);
+        }
         engine::LogInfo("Game: stopped after " + std::to_string(engine.time().frameCount) +
                         " frames");
     }

@@ -1,0 +1,56 @@
+// The window's mouse and keys as the engine's input: the left button is the primary pointer and
+// finger 0; right-click pins an extra finger (again on a pin removes it), and pins touch down
+// and lift with the left button; the arrow keys tilt the device while held.
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "platform/engine/input.h"
+
+namespace desktop {
+
+class WindowInput : public engine::InputSource {
+  public:
+    // Each arrow held tips the device by this much of gravity along its axis.
+    static constexpr float kTiltPerArrow = 0.5f;
+    // A right-click this close to a pin (window points) removes it.
+    static constexpr float kPinReach = 24.0f;
+
+    // The window in points (where mouse events are) and its drawable in pixels (the engine's
+    // screen).
+    void SetSizes(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight);
+    // Takes the mouse and key events; answers whether the event was one of them.
+    bool HandleEvent(const SDL_Event& event);
+    // Lifts everything, as when the window loses focus.
+    void ReleaseAll();
+
+    engine::InputSnapshot Poll() override;
+
+    // Window point (origin top-left) to screen pixel (origin bottom-left), and back.
+    engine::Vector2 ToScreen(float x, float y) const;
+    SDL_FPoint ToWindow(engine::Vector2 screen) const;
+
+    struct Pin {
+        int id;
+        SDL_FPoint at;  // window points
+    };
+    const std::vector<Pin>& pins() const { return pins_; }
+    bool mouseHeld() const { return mouseHeld_; }
+
+  private:
+    void TogglePin(SDL_FPoint at);
+    void SetKey(SDL_Keycode key, bool down);
+
+    int windowWidth_ = 640;
+    int windowHeight_ = 1136;
+    int drawableWidth_ = 640;
+    int drawableHeight_ = 1136;
+    SDL_FPoint mouse_{0, 0};
+    bool mouseHeld_ = false;
+    std::vector<Pin> pins_;
+    std::vector<engine::KeyCode> keys_;
+};
+
+}  // namespace desktop

@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/dialogs.h"
+#include "platform/desktop/mixer_audio.h"
+#include "platform/desktop/overlay.h"
+#include "platform/desktop/window_input.h"
+#include "platform/engine/audio.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/input.h"
+#include "platform/engine/log.h"
+#include "platform/engine/registry.h"
+#include "platform/java/bridge.h"
+#include "platform/java/sim_classes.h"
+#include "platform/vendor/fake_mediation_sdk.h"
+
+namespace {
+
+using engine::KeyCode;
+using engine::Vector2;
+
+// The window's events go through SDL's own queue, as they do from a real window.
+class WindowInputTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError(); }
+    void TearDown() override { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
+
+    void Feed(SDL_Event e) {
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        SDL_Event got;
+        while (SDL_PollEvent(&got))
+            input.HandleEvent(got);
+    }
+    void Button(Uint8 button, bool down, int x, int y) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = button;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        Feed(e);
+    }
+    void Move(int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        Feed(e);
+    }
+    void Key(SDL_Keycode key, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.sym = key;
+        Feed(e);
+    }
+
+    desktop::WindowInput input;
+};
+
+TEST_F(WindowInputTest, WindowPointsBecomeScreenPixelsFromTheBottomLeft) {
+    struct Case {
+        int windowW, windowH, drawableW, drawableH;
+        int x, y;
+        Vector2 screen;
+    };
+    const Case cases[] = {
+        {640, 1136, 640, 1136, 0, 0, {0, 1136}},       // top-left corner
+        {640, 1136, 640, 1136, 320, 568, {320, 568}},  // centre
+        {640, 1136, 640, 1136, 100, 1136, {100, 0}},   // bottom edge
+        {320, 568, 640, 1136, 160, 284, {320, 568}},   // high-density display: 2 pixels a point
+        {320, 568, 640, 1136, 10, 0, {20, 1136}},
+        {900, 1136, 900, 1136, 850, 100, {850, 1036}},  // widened window
+        {400, 710, 400, 710, 200, 710, {200, 0}},       // shrunk to fit a small display
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.windowW) + "x" + std::to_string(c.windowH) + " at " +
+                     std::to_string(c.x) + "," + std::to_string(c.y));
+        input.SetSizes(c.windowW, c.windowH, c.drawableW, c.drawableH);
+        Move(c.x, c.y);
+        const engine::InputSnapshot s = input.Poll();
+        EXPECT_FLOAT_EQ(s.mousePosition.x, c.screen.x);
+        EXPECT_FLOAT_EQ(s.mousePosition.y, c.screen.y);
+        const SDL_FPoint back = input.ToWindow(c.screen);
+        EXPECT_FLOAT_EQ(back.x, static_cast<float>(c.x));
+        EXPECT_FLOAT_EQ(back.y, static_cast<float>(c.y));
+    }
+}
+
+TEST_F(WindowInputTest, TheLeftButtonIsTheMouseAndFingerZeroWithThePinsBesideIt) {
+    input.SetSizes(640, 1136, 640, 1136);
+    Button(SDL_BUTTON_RIGHT, true, 100, 136);
+    Button(SDL_BUTTON_RIGHT, false, 100, 136);
+    Button(SDL_BUTTON_RIGHT, true, 500, 1036);
+    // Pins alone touch nothing: they come down with the left button.
+    EXPECT_TRUE(input.Poll().fingers.empty());
+    EXPECT_EQ(input.pins().size(), 2u);
+
+    Button(SDL_BUTTON_LEFT, true, 320, 568);
+    engine::InputSnapshot s = input.Poll();
+    EXPECT_TRUE(s.mouseHeld);
+    ASSERT_EQ(s.fingers.size(), 3u);
+    EXPECT_EQ(s.fingers[0].id, 0);
+    EXPECT_EQ(s.fingers[0].position, (Vector2{320, 568}));
+    EXPECT_EQ(s.fingers[1].id, 1);
+    EXPECT_EQ(s.fingers[1].position, (Vector2{100, 1000}));
+    EXPECT_EQ(s.fingers[2].id, 2);
+    EXPECT_EQ(s.fingers[2].position, (Vector2{500, 100}));
+
+    Move(330, 600);
+    EXPECT_EQ(input.Poll().fingers[0].position, (Vector2{330, 536}));
+    Button(SDL_BUTTON_LEFT, false, 330, 600);
+    s = input.Poll();
+    EXPECT_FALSE(s.mouseHeld);
+    EXPECT_TRUE(s.fingers.empty());
+
+    // A right-click near a pin takes it away; the next pin takes the free id.
+    Button(SDL_BUTTON_RIGHT, true, 110, 130);
+    ASSERT_EQ(input.pins().size(), 1u);
+    EXPECT_EQ(input.pins()[0].id, 2);
+    Button(SDL_BUTTON_RIGHT, true, 300, 300);
+    ASSERT_EQ(input.pins().size(), 2u);
+    EXPECT_EQ(input.pins()[1].id, 1);
+}
+
+TEST_F(WindowInputTest, ArrowsTiltTheDeviceWhileHeldAndKeysAreHeld) {
+    struct Case {
+        std::vector<SDL_Keycode> held;
+        float x, y;
+    };
+    const Case cases[] = {
+        {{}, 0, 0},
+        {{SDLK_LEFT}, -0.5f, 0},
+        {{SDLK_RIGHT}, 0.5f, 0},
+        {{SDLK_UP}, 0, 0.5f},
+        {{SDLK_DOWN, SDLK_RIGHT}, 0.5f, -0.5f},
+        {{SDLK_LEFT, SDLK_RIGHT}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        for (SDL_Keycode k : c.held)
+            Key(k, true);
+        const engine::InputSnapshot s = input.Poll();
+        EXPECT_FLOAT_EQ(s.acceleration.x, c.x);
+        EXPECT_FLOAT_EQ(s.acceleration.y, c.y);
+        EXPECT_FLOAT_EQ(s.acceleration.z, -1);
+        EXPECT_EQ(s.keysHeld.size(), c.held.size());
+        for (SDL_Keycode k : c.held)
+            Key(k, false);
+        EXPECT_FLOAT_EQ(input.Poll().acceleration.x, 0);
+    }
+
+    Key(SDLK_ESCAPE, true);
+    Key(SDLK_ESCAPE, true);  // the key's repeat holds it once
+    EXPECT_EQ(input.Poll().keysHeld, std::vector<KeyCode>{KeyCode::Escape});
+    Key(SDLK_ESCAPE, false);
+    EXPECT_TRUE(input.Poll().keysHeld.empty());
+}
+
+std::shared_ptr<engine::AudioClip> Tone(float seconds, int channels) {
+    auto clip = std::make_shared<engine::AudioClip>();
+    clip->name = "tone";
+    clip->channels = channels;
+    clip->frequency = 22050;
+    const int frames = static_cast<int>(seconds * 22050);
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            clip->samples.push_back(static_cast<std::int16_t>(8000 * std::sin(i * 0.05)));
+    return clip;
+}
+
+class MixerTest : public ::testing::Test {
+  protected:
+    void UseDriver(const char* driver) { setenv("SDL_AUDIODRIVER", driver, 1); }
+    void TearDown() override { unsetenv("SDL_AUDIODRIVER"); }
+    engine::Engine engine;
+    engine::LogCapture log;
+};
+
+TEST_F(MixerTest, SourcesPlayPauseRepitchAndStopThroughTheMixer) {
+    UseDriver("dummy");
+    auto owned = std::make_unique<desktop::MixerAudioBackend>();
+    desktop::MixerAudioBackend* mixer = owned.get();
+    ASSERT_TRUE(mixer->open());
+    engine.audio().SetBackend(std::move(owned));
+
+    auto* source = engine::SceneObject::Create("Music")->AddComponent<engine::AudioSource>();
+    source->set_playOnAwake(false);
+    source->set_loop(true);
+    source->set_clip(Tone(2, 2));
+    source->Play();
+    source->PlayOneShot(Tone(1, 1), 0.5f);
+    // A fresh engine numbers the voices from 1.
+    EXPECT_TRUE(mixer->IsPlaying(1));
+    EXPECT_TRUE(mixer->IsPlaying(2));
+
+    source->set_pitch(0.5f);
+    source->set_volume(0.3f);
+    source->set_mute(true);
+    source->Pause();
+    EXPECT_TRUE(mixer->IsPlaying(1));
+    source->UnPause();
+    engine::AudioListener::set_pause(true);
+    engine::AudioListener::set_pause(false);
+    EXPECT_TRUE(mixer->IsPlaying(1));
+
+    source->Stop();
+    EXPECT_FALSE(mixer->IsPlaying(1));
+    EXPECT_FALSE(mixer->IsPlaying(2));
+    EXPECT_FALSE(log.Contains(engine::LogType::Error, "Audio"));
+}
+
+TEST_F(MixerTest, WithoutADeviceEverySoundIsSilentWithOneLogLine) {
+    UseDriver("no-such-driver");
+    desktop::MixerAudioBackend mixer;
+    EXPECT_FALSE(mixer.open());
+    EXPECT_TRUE(log.Contains(engine::LogType::Warning, "Audio: no sound device"));
+    engine::AudioVoice voice;
+    voice.id = 1;
+    voice.clip = Tone(1, 1);
+    mixer.Play(voice);
+    mixer.Change(voice);
+    mixer.SetMaster(0.5f, true);
+    mixer.Stop(1);
+    EXPECT_FALSE(mixer.IsPlaying(1));
+}
+
+class Receiver : public engine::Component {
+    ENGINE_TYPE(Receiver, engine::Component)
+  public:
+    static void Describe(engine::ClassBuilder<Receiver>& c) {
+        c.handler("AlertCallBack", &Receiver::AlertCallBack);
+    }
+    void AlertCallBack(const std::string& text) { got.push_back(text); }
+    std::vector<std::string> got;
+};
+
+// The device's questions wait for a click on the window's overlay.
+class DeviceDialogTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::TypeRegistry::Get().Register<Receiver>();
+        java::Runtime::Get().Reset();
+        desktop::PresentDeviceDialogs(shared);
+        java::InstallMessagePump();
+        receiver = engine::SceneObject::Create("K_SDK")->AddComponent<Receiver>();
+        engine.Step(0.01f);
+    }
+    void TearDown() override {
+        java::Runtime::Get().Reset();
+        vendor::MediationSdk::SetCurrent(nullptr);
+    }
+    // Clicks the middle of a button of the dialog on screen, in a frame of the reference size.
+    void ClickButton(std::size_t index) {
+        ASSERT_NE(dialogs.current(), nullptr);
+        const auto rects = desktop::Overlay::ButtonRects(*dialogs.current(), 640, 1136);
+        ASSERT_LT(index, rects.size());
+        EXPECT_TRUE(desktop::Overlay::Click(dialogs, rects[index].x + rects[index].w / 2,
+                                            rects[index].y + rects[index].h / 2, 640, 1136));
+    }
+
+    engine::Engine engine;
+    std::shared_ptr<desktop::DialogQueue> shared = std::make_shared<desktop::DialogQueue>();
+    desktop::DialogQueue& dialogs = *shared;
+    Receiver* receiver = nullptr;
+};
+
+TEST_F(DeviceDialogTest, TheNativeAlertReportsTheButtonThePlayerClicks) {
+    for (std::size_t button : {1u, 0u}) {
+        java::New(java::SimAppUtils::kName)
+            ->Call("ShowAlert", java::CurrentActivity(), std::string("Quit?"),
+                   std::string("Leave the game"), std::string("Yes"), std::string("No"));
+        ASSERT_NE(dialogs.current(), nullptr);
+        EXPECT_EQ(dialogs.current()->title, "Quit?");
+        EXPECT_EQ(dialogs.current()->buttons, (std::vector<std::string>{"Yes", "No"}));
+        engine.Step(0.01f);
+        EXPECT_TRUE(receiver->got.empty()) << "answered before the player did";
+
+        // A click beside the buttons answers nothing.
+        EXPECT_TRUE(desktop::Overlay::Click(dialogs, 5, 5, 640, 1136));
+        ClickButton(button);
+        EXPECT_EQ(dialogs.current(), nullptr);
+        engine.Step(0.01f);
+        EXPECT_EQ(receiver->got, std::vector<std::string>{button == 0 ? "1" : "2"});
+        receiver->got.clear();
+    }
+    EXPECT_FALSE(desktop::Overlay::Click(dialogs, 5, 5, 640, 1136));
+}
+
+TEST_F(DeviceDialogTest, AnAdPlaysOutAsThePlayerAnswersItsCard) {
+    auto sdk = std::dynamic_pointer_cast<vendor::FakeMediationSdk>(vendor::MediationSdk::Current());
+    ASSERT_TRUE(sdk);
+    std::vector<std::string> seen;
+    sdk->Rewarded.OnAdDisplayed.Subscribe(
+        [&](const std::string&, const vendor::MediationAdInfo&) { seen.push_back("displayed"); });
+    sdk->Rewarded.OnAdReceivedReward.Subscribe(
+        [&](const std::string&, const vendor::MediationReward&, const vendor::MediationAdInfo&) {
+            seen.push_back("reward");
+        });
+    sdk->Rewarded.OnAdHidden.Subscribe(
+        [&](const std::string&, const vendor::MediationAdInfo&) { seen.push_back("hidden"); });
+
+    for (std::size_t button : {0u, 1u}) {
+        sdk->LoadRewardedAd("unit");
+        sdk->Advance(2);
+        sdk->ShowRewardedAd("unit", "hint", "");
+        ASSERT_NE(dialogs.current(), nullptr);
+        EXPECT_EQ(dialogs.current()->buttons.size(), 2u);
+        sdk->Advance(5);
+        EXPECT_TRUE(seen.empty()) << "the ad played before the player answered";
+        ClickButton(button);
+        sdk->Advance(1);
+        EXPECT_EQ(seen, button == 0 ? (std::vector<std::string>{"displayed", "reward", "hidden"})
+                                    : (std::vector<std::string>{"displayed", "hidden"}));
+        seen.clear();
+    }
+
+    // An ad that isn't ready fails at once, with no card.
+    sdk->ShowRewardedAd("other", "", "");
+    EXPECT_EQ(dialogs.current(), nullptr);
+}
+
+}  // namespace

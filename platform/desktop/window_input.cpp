@@ -96,11 +96,15 @@ void WindowInput::SetKey(SDL_Keycode key, bool down) {
 engine::InputSnapshot WindowInput::Poll() {
     engine::InputSnapshot s;
     s.mousePosition = ToScreen(mouse_.x, mouse_.y);
-    s.mouseHeld = mouseHeld_;
-    if (mouseHeld_) {
+    // One pointer per finger: the event system takes the mouse and every touch as pointers of
+    // their own, so the left button is the mouse alone, or finger 0 among the pins when there
+    // are pins (never both, or every click would land twice).
+    if (mouseHeld_ && !pins_.empty()) {
         s.fingers.push_back({0, s.mousePosition});
         for (const Pin& p : pins_)
             s.fingers.push_back({p.id, ToScreen(p.at.x, p.at.y)});
+    } else {
+        s.mouseHeld = mouseHeld_;
     }
     s.keysHeld = keys_;
     auto held = [this](engine::KeyCode k) {

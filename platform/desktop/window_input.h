@@ -1,6 +1,7 @@
-// The window's mouse and keys as the engine's input: the left button is the primary pointer and
-// finger 0; right-click pins an extra finger (again on a pin removes it), and pins touch down
-// and lift with the left button; the arrow keys tilt the device while held.
+// The window's mouse and keys as the engine's input: the left button is the primary pointer
+// (finger 0 among the pins, when there are any); right-click pins an extra finger (again on a
+// pin removes it), and pins touch down and lift with the left button; the arrow keys tilt the
+// device while held.
 #pragma once
 
 #include <SDL.h>

@@ -93,8 +93,15 @@ TEST_F(WindowInputTest, WindowPointsBecomeScreenPixelsFromTheBottomLeft) {
     }
 }
 
-TEST_F(WindowInputTest, TheLeftButtonIsTheMouseAndFingerZeroWithThePinsBesideIt) {
+TEST_F(WindowInputTest, TheLeftButtonIsTheMouseAloneOrFingerZeroWithThePinsBesideIt) {
     input.SetSizes(640, 1136, 640, 1136);
+    // Without pins the left button is the mouse and no finger: one pointer per click.
+    Button(SDL_BUTTON_LEFT, true, 320, 568);
+    engine::InputSnapshot alone = input.Poll();
+    EXPECT_TRUE(alone.mouseHeld);
+    EXPECT_TRUE(alone.fingers.empty());
+    Button(SDL_BUTTON_LEFT, false, 320, 568);
+
     Button(SDL_BUTTON_RIGHT, true, 100, 136);
     Button(SDL_BUTTON_RIGHT, false, 100, 136);
     Button(SDL_BUTTON_RIGHT, true, 500, 1036);
@@ -104,7 +111,7 @@ TEST_F(WindowInputTest, TheLeftButtonIsTheMouseAndFingerZeroWithThePinsBesideIt)
 
     Button(SDL_BUTTON_LEFT, true, 320, 568);
     engine::InputSnapshot s = input.Poll();
-    EXPECT_TRUE(s.mouseHeld);
+    EXPECT_FALSE(s.mouseHeld);
     ASSERT_EQ(s.fingers.size(), 3u);
     EXPECT_EQ(s.fingers[0].id, 0);
     EXPECT_EQ(s.fingers[0].position, (Vector2{320, 568}));

@@ -24,6 +24,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/decode.h"
 #include "platform/engine/log.h"
+#include "platform/engine/prefs.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/startup.h"
 #include "platform/engine/ui/ui_types.h"
@@ -71,6 +72,15 @@ class Player {
                 return true;
             case Step::Playing:
                 return PlayLine(window);
+            case Step::AwaitWin:
+                // The win unlocks level 2 once its result window opens.
+                if (engine::StoredSettings::GetInt("Mission2", 0) == 1) {
+                    std::printf("window play: level 1 won\n");
+                    Next(Step::Capture, 30);
+                } else if (frame_ > winDeadline_) {
+                    return Fail("level 1 was not won by its play");
+                }
+                return true;
             case Step::Capture:
                 return Capture(engine, window);
         }
@@ -81,7 +91,7 @@ class Player {
     bool done() const { return step_ == Step::Capture && captured_; }
 
   private:
-    enum class Step { Start, OpenSelection, OpenLevel, InLevel, Playing, Capture };
+    enum class Step { Start, OpenSelection, OpenLevel, InLevel, Playing, AwaitWin, Capture };
 
     void ReadPlay() {
         std::ifstream in(play_);
@@ -95,7 +105,8 @@ class Player {
     bool PlayLine(desktop::Window& window) {
         if (next_ >= lines_.size()) {
             std::printf("window play: level 1 played, %zu lines\n", lines_.size());
-            Next(Step::Capture, 60);
+            Next(Step::AwaitWin, 0);
+            winDeadline_ = frame_ + 60 * 12;
             return true;
         }
         std::istringstream words(lines_[next_++]);
@@ -219,6 +230,7 @@ class Player {
     Step step_ = Step::Start;
     long frame_ = 0;
     long waitUntil_ = 0;
+    long winDeadline_ = 0;
     long releaseAt_ = -1;
     SDL_FPoint point_{0, 0};
     bool captured_ = false;

@@ -30,7 +30,7 @@ class DragBase : public engine::Component,
     engine::Vector2 m_offset;
 };
 
-// What a level taking DragToPoint drops offers: the mark shown once the piece lands.
+// What a level taking DragToPoint drops offers: the mark shown once the dragged block lands.
 class DropTargetLevel {
   public:
     virtual ~DropTargetLevel() = default;

@@ -1,4 +1,4 @@
-// Small pieces many levels share: blocking input while an ending plays, the sleeper's drifting
+// Small helpers many levels share: blocking input while an ending plays, the sleeper's drifting
 // letters, and the levels' random draws (seedable, so a play can be replayed exactly).
 #pragma once
 

@@ -15,7 +15,7 @@ class Mission10 : public MissionBase, public DropTargetLevel {
     static void Describe(engine::ClassBuilder<Mission10>& c);
 
     void Start() override;
-    // The filled circle, shown where the drag piece lands; from then on it takes taps (its
+    // The filled circle, shown where the dragged block lands; from then on it takes taps (its
     // item giver makes m_BlueCircle2 live).
     engine::Image* DropMark() const override;
 

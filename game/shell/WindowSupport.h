@@ -1,4 +1,4 @@
-// Small pieces the game's windows share: the button sound, the store links, the current level
+// Small helpers the game's windows share: the button sound, the store links, the current level
 // and the ad and veil calls that every window makes the same way.
 #pragma once
 

@@ -35,7 +35,7 @@ class Level10 : public level_test::LevelGame {
     Mission10* level() const { return Level<Mission10>(); }
 };
 
-// The piece dropped on the circle and a tap on the shown circle make the ring live.
+// The block dropped on the circle and a tap on the shown circle make the ring live.
 constexpr const char* kCircleLive =
     "dragto DragToPoint Mission10.m_BlueCircle 0 0\n"
     "wait 0.5\n"
@@ -69,7 +69,7 @@ TEST_F(Level10, HeroSaveLeavesTheLevelPlayable) {
 // Without a live ring the clock is ignored, even at the hero's position: the jump wins.
 TEST_F(Level10, ClockIgnoredUnlessTheRingIsLive) {
     ASSERT_FALSE(HasFatalFailure());
-    // A dropped piece shows the circle but leaves the ring off until the circle is tapped.
+    // A dropped block shows the circle but leaves the ring off until the circle is tapped.
     ASSERT_EQ(Run("dragto DragToPoint Mission10.m_BlueCircle 0 0\nwait 0.5\n"
                   "tap Btn_ClockClick\nwait 0.3\ntap Btn_JumpManClick\n"),
               runner::kScriptPassed)

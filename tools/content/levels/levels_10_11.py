@@ -29,7 +29,7 @@ PICTURES = [
     ("m10_circle", 100, 100, "disc", "1F5FBF", "circle"),
     ("m10_ring", 130, 130, "disc", "9CC3F5", "on"),
     ("m10_slot", 100, 100, "frame", "1F5FBF", "circle"),
-    ("m10_piece", 100, 100, "rounded", "7D3C98", "piece"),
+    ("m10_block", 100, 100, "rounded", "7D3C98", "block"),
     ("m10_clock", 140, 140, "disc", "ECF0F1", "clock"),
     ("m10_hand", 12, 60, "rounded", "2C3E50", ""),
     ("m10_hero", 120, 80, "rounded", "E74C3C", "hero"),
@@ -75,13 +75,13 @@ def mission10():
                 children=[node("Hand", at(CENTER, (0, 0), (12, 60), (0.5, 0)),
                                [{"type": "Image", "color": "#FFFFFFFF", "raycastTarget": False,
                                  "sprite": sprite("m10_hand")}])])
-    # The filled circle shows where the piece lands and then takes taps: a tap on it makes
+    # The filled circle shows where the block lands and then takes taps: a tap on it makes
     # the ring live, and from then on the clock decides the jump.
     circle = pic("BlueCircle", (150, -250), (100, 100), "m10_circle", alpha=0,
                  extra=[giver(taps_on=[P0 + "BlueCircle2"], show=[P0 + "BlueCircle2"],
                               taps_off=[P0 + "BlueCircle"])])
-    # The piece stays below the clock so it can never cover the clock's taps.
-    piece = pic("Piece", (-200, -250), (100, 100), "m10_piece", raycast=True,
+    # The block stays below the clock so it can never cover the clock's taps.
+    block = pic("Block", (-200, -250), (100, 100), "m10_block", raycast=True,
                 extra=[{"type": "DragToPoint", "m_Max": [270, 150], "m_Min": [-270, -330],
                         "m_Mission": ref(""), "m_TargetPos": [150, -250]}])
     page0 = [
@@ -89,10 +89,10 @@ def mission10():
         node("Below", at(CENTER, (0, -1400), (640, 400)), [], below_kids),
         clock,
         pic("BlueCircle2", (150, -250), (130, 130), "m10_ring", alpha=0),
-        # The empty circle drawn on the roof: where the piece fits.
+        # The empty circle drawn on the roof: where the block fits.
         pic("CircleSlot", (150, -250), (100, 100), "m10_slot"),
         circle,
-        piece,
+        block,
         letters,
         pic("JumpMan", (105, 100), (80, 130), "m10_man", handler="Btn_JumpManClick"),
         pic("SuperMan", (504, -613), (120, 80), "m10_hero"),

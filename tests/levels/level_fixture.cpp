@@ -9,6 +9,7 @@
 #include "game/levels/MissionBase.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/MissionManager.h"
+#include "game/shell/Window_Bag.h"
 #include "platform/engine/application.h"
 #include "platform/engine/bundle.h"
 #include "platform/engine/scene_object.h"
@@ -57,6 +58,27 @@ int EndWindowWatch::Endings() const {
 int EndWindowWatch::Opened(WindowName name) const {
     auto it = opened_.find(name);
     return it == opened_.end() ? 0 : it->second;
+}
+
+int BagCount(const std::string& item) {
+    WindowManager* windows = WindowManager::Instance();
+    auto* bag = windows ? windows->GetWindow<Window_Bag>(WindowName::Window_Bag) : nullptr;
+    int n = 0;
+    if (!bag) return n;
+    for (const auto& slot : bag->m_ItemList)
+        if (slot && slot->m_Info && slot->m_Info->m_ItemName == item) ++n;
+    return n;
+}
+
+float Alpha(const engine::Graphic* graphic) {
+    return graphic ? graphic->color().a : -1;
+}
+
+std::string Complaints(const engine::LogCapture& log) {
+    std::string out;
+    for (const engine::LogLine& line : log.lines())
+        if (line.type != engine::LogType::Log) out += line.text + "\n";
+    return out;
 }
 
 void LevelGame::SetUp() {

@@ -16,6 +16,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/registry.h"
+#include "platform/engine/ui/graphic.h"
 #include "platform/runner/script_runner.h"
 
 namespace level_test {
@@ -36,6 +37,20 @@ class EndWindowWatch : public engine::Component {
     int ledToResult_ = 0;    // end windows whose result window has not opened yet
     int directResults_ = 0;  // result windows opened with no end window before them
 };
+
+// Logged by the level base when a level that has ended is asked to end again.
+inline constexpr const char* kSecondEnding = "已经结束";
+
+// How many of the bag's slots hold the item.
+int BagCount(const std::string& item);
+// A picture's alpha; -1 without one.
+float Alpha(const engine::Graphic* graphic);
+template <class T>
+float Alpha(const engine::Ref<T>& graphic) {
+    return Alpha(static_cast<const engine::Graphic*>(graphic.get()));
+}
+// Warnings and errors logged so far (a template field that did not bind, a missing picture).
+std::string Complaints(const engine::LogCapture& log);
 
 class LevelGame : public ::testing::Test {
   protected:

@@ -16,19 +16,12 @@
 
 namespace {
 
+using namespace level_test;
+
 using level_test::LevelGame;
 
 Window_Bag* Bag() {
     return WindowManager::Instance()->GetWindow<Window_Bag>(WindowName::Window_Bag);
-}
-
-int Held(const std::string& name) {
-    int n = 0;
-    for (const auto& item : Bag()->m_ItemList)
-        if (item && item->gameObject()->activeSelf() && item->m_Info &&
-            item->m_Info->m_ItemName == name)
-            ++n;
-    return n;
 }
 
 class OpensCleanly : public LevelGame, public ::testing::WithParamInterface<int> {};
@@ -83,7 +76,8 @@ const std::vector<Ignored>& IgnoredTaps() {
          }},
         {"ManWithNothingSelected", 3, "tap Btn_GetFlower\nwait 1.5\n", "tap Btn_ManClick\n", "",
          [](MissionBase* g) {
-             return dynamic_cast<Mission3*>(g)->m_ManSuccess->color().a == 0 && Held("Flower") == 1;
+             return dynamic_cast<Mission3*>(g)->m_ManSuccess->color().a == 0 &&
+                    BagCount("Flower") == 1;
          }},
         {"TornPosterWithNothingSelected", 4, "tap Btn_BreakPoster\n", "tap Btn_BreakPoster\n", "",
          [](MissionBase* g) {
@@ -96,7 +90,7 @@ const std::vector<Ignored>& IgnoredTaps() {
          "tap Btn_BreakPoster\n", "",
          [](MissionBase* g) {
              auto* m = dynamic_cast<Mission4*>(g);
-             return !m->m_BigHole && m->m_HolderImage->color().a == 0 && Held("M4Bible") == 1;
+             return !m->m_BigHole && m->m_HolderImage->color().a == 0 && BagCount("M4Bible") == 1;
          }},
         {"WallWithoutTheHammer", 4, "tap Btn_GetBible\nwait 1.5\n", "tap Btn_BreakWall\n", "",
          [](MissionBase* g) {
@@ -143,12 +137,12 @@ TEST_P(OpensOnce, ItemIsTakenOnce) {
     if (HasFatalFailure()) return;
     ASSERT_EQ(Run(c.take, "take"), runner::kScriptPassed) << errors;
     StepSeconds(1.5f);
-    EXPECT_EQ(Held(c.item), 1);
+    EXPECT_EQ(BagCount(c.item), 1);
     // The taken item's picture may be tapped (or not found) again: either way nothing comes.
     Run(c.reopen, "reopen");
     Run(c.take, "take again");
     StepSeconds(1.5f);
-    EXPECT_EQ(Held(c.item), 1) << c.item << " taken twice";
+    EXPECT_EQ(BagCount(c.item), 1) << c.item << " taken twice";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -14,9 +14,7 @@
 
 namespace {
 
-float Alpha(const engine::Ref<engine::Image>& image) {
-    return image ? image->color().a : -1.f;
-}
+using namespace level_test;
 
 class Levels0809 : public level_test::LevelGame {
   protected:

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/levels/LevelCommon.h"
 #include "game/levels/Mission10.h"
 #include "game/levels/Mission11.h"
 #include "game/shell/UIRoot.h"
@@ -13,18 +14,7 @@
 
 namespace {
 
-// Warnings and errors logged so far (a template field that did not bind, a missing picture).
-std::string Complaints(const engine::LogCapture& log) {
-    std::string out;
-    for (const engine::LogLine& line : log.lines())
-        if (line.type != engine::LogType::Log) out += line.text + "\n";
-    return out;
-}
-
-bool InputBlocked() {
-    UIRoot* root = UIRoot::Instance();
-    return root && root->m_InputMask && root->m_InputMask->raycastTarget();
-}
+using namespace level_test;
 
 class Level10 : public level_test::LevelGame {
   protected:
@@ -51,7 +41,7 @@ TEST_F(Level10, HeroSaveLeavesTheLevelPlayable) {
         << errors;
     EXPECT_EQ(Endings(), 0);
     EXPECT_FALSE(level()->IsEnded());
-    EXPECT_FALSE(InputBlocked());
+    EXPECT_FALSE(IsInputBlocked());
     engine::Image* man = level()->m_JumpManImage.get();
     EXPECT_TRUE(man->raycastTarget());
     EXPECT_NEAR(man->rectTransform()->anchoredPosition().x, 105, 0.5);
@@ -123,7 +113,7 @@ TEST_F(Level11, FifthGoldJumpLoses) {
         << errors;
     EXPECT_EQ(level()->m_GoldTime, 4);
     EXPECT_EQ(Endings(), 0);
-    EXPECT_FALSE(InputBlocked());
+    EXPECT_FALSE(IsInputBlocked());
 
     ASSERT_EQ(Run("tap Btn_Jump\nwait 1.5\n"), runner::kScriptPassed) << errors;
     EXPECT_EQ(level()->m_GoldTime, 5);

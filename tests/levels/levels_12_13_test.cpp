@@ -13,21 +13,13 @@
 
 namespace {
 
+using namespace level_test;
+
 using level_test::LevelGame;
 
 const std::string kStart = "tapat Mission12.m_Trigger 320 0\nwait 1.2\n";
 const std::string kTakePoketDoor =
     "tap Btn_GetPoketDoor\nwait 1.5\ntapitem PoketDoor\ntap Btn_PanelMove(1)\nwait 0.6\n";
-
-bool BagHolds(const Window_Bag* bag, const std::string& name) {
-    for (const auto& slot : bag->m_ItemList)
-        if (slot && slot->m_Info && slot->m_Info->m_ItemName == name) return true;
-    return false;
-}
-
-float Alpha(const engine::Image* image) {
-    return image->color().a;
-}
 
 class Mission12Test : public LevelGame {
   protected:
@@ -150,7 +142,7 @@ TEST_P(Mission12Spots, PoketDoorIsSpentByTheFirstSpot) {
     ASSERT_EQ(Run(kStart + kTakePoketDoor + "tap " + c.first + "\ntap " + c.second + "\n"),
               runner::kScriptPassed)
         << errors;
-    EXPECT_FALSE(BagHolds(level->m_Bag.get(), "PoketDoor"));
+    EXPECT_EQ(BagCount("PoketDoor"), 0);
     EXPECT_EQ(Alpha(c.opened(*level)), 1);
     EXPECT_TRUE(c.opened(*level)->raycastTarget());
     EXPECT_EQ(Alpha(c.empty(*level)), 0);

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "game/levels/LevelCommon.h"
 #include "game/levels/Mission16.h"
 #include "game/levels/Mission17.h"
 #include "game/levels/Mission18.h"
@@ -15,24 +16,9 @@
 
 namespace {
 
+using namespace level_test;
+
 using level_test::LevelGame;
-
-bool InputBlocked() {
-    UIRoot* root = UIRoot::Instance();
-    return root && root->m_InputMask && root->m_InputMask->raycastTarget();
-}
-
-bool BagHolds(const std::string& item) {
-    auto* bag = WindowManager::Instance()->GetWindow<Window_Bag>(WindowName::Window_Bag);
-    if (!bag) return false;
-    for (auto& slot : bag->m_ItemList)
-        if (slot && slot->m_Info && slot->m_Info->m_ItemName == item) return true;
-    return false;
-}
-
-float Alpha(const engine::Ref<engine::Image>& image) {
-    return image ? image->color().a : -1;
-}
 
 // ---- Mission16 ----
 
@@ -47,7 +33,7 @@ TEST_F(Mission16Test, FieldTapWithNothingToShootChangesNothing) {
     ASSERT_EQ(Run("tapat Mission16.m_PanelTrans 100 100\nwait 2\n"), runner::kScriptPassed)
         << errors;
     auto* level = Level<Mission16>();
-    EXPECT_FALSE(InputBlocked());
+    EXPECT_FALSE(IsInputBlocked());
     EXPECT_FLOAT_EQ(Alpha(level->m_ManStandIamge), 1);
     EXPECT_FLOAT_EQ(Alpha(level->m_ManPullBallImage), 0);
     EXPECT_EQ(Endings(), 0);
@@ -62,13 +48,13 @@ TEST_F(Mission16Test, ShotOffTheFieldLeavesInputFree) {
     const engine::Ref<engine::RectTransform> field = level->m_PanelTrans;
     level->m_PanelTrans = nullptr;
     ASSERT_EQ(Run("tap Btn_PlayFieldClick\nwait 1\n"), runner::kScriptPassed) << errors;
-    EXPECT_FALSE(InputBlocked());
+    EXPECT_FALSE(IsInputBlocked());
     EXPECT_FLOAT_EQ(Alpha(level->m_ManStandIamge), 1);
     EXPECT_EQ(Endings(), 0);
 
     level->m_PanelTrans = field;
     ASSERT_EQ(Run("tapat Mission16.m_PanelTrans -100 120\n"), runner::kScriptPassed) << errors;
-    EXPECT_TRUE(InputBlocked());
+    EXPECT_TRUE(IsInputBlocked());
     ASSERT_TRUE(StepUntil([&] { return Endings() > 0; }, 3));
     EXPECT_EQ(watch->Opened(WindowName::Window_Dance), 1);
 }
@@ -124,7 +110,7 @@ TEST_P(Mission17Press, ShortPressPocketsTheBombLongPressShowsTheWire) {
               runner::kScriptPassed)
         << errors;
     auto* level = Level<Mission17>();
-    EXPECT_EQ(BagHolds("Boom"), !press.revealsWire);
+    EXPECT_EQ((BagCount("Boom") > 0), !press.revealsWire);
     EXPECT_EQ(Alpha(level->m_BoomLineBreakImage) == 1, press.revealsWire);
     EXPECT_EQ(level->m_BoomLineBreakImage->raycastTarget(), press.revealsWire);
     EXPECT_FALSE(level->m_BoomImage->raycastTarget());
@@ -149,7 +135,7 @@ TEST_F(Mission17Test, HoldShowsTheWireWhileTheFingerStaysDown) {
     EXPECT_FLOAT_EQ(Alpha(level->m_BoomLineBreakImage), 1);
     EXPECT_TRUE(level->m_BoomLineBreakImage->raycastTarget());
     ASSERT_EQ(Run("release\nwait 1.2\n"), runner::kScriptPassed) << errors;
-    EXPECT_FALSE(BagHolds("Boom"));
+    EXPECT_FALSE((BagCount("Boom") > 0));
     EXPECT_FLOAT_EQ(Alpha(level->m_BoomImage), 1);
 }
 
@@ -168,7 +154,7 @@ TEST_F(Mission17Test, ThrowOutOfTheWindowResumesTheCountdown) {
     StepSeconds(0.4f);
     EXPECT_EQ(level->m_Timer, 0);
     EXPECT_TRUE(level->IsEnded());
-    EXPECT_TRUE(InputBlocked());
+    EXPECT_TRUE(IsInputBlocked());
 }
 
 // A finger that was on the bomb when the countdown ran out: letting go must neither pocket
@@ -182,8 +168,8 @@ TEST_F(Mission17Test, ReleaseAfterTheBlastChangesNothing) {
         << errors;
     auto* level = Level<Mission17>();
     EXPECT_TRUE(level->IsEnded());
-    EXPECT_TRUE(BagHolds("Axe"));
-    EXPECT_FALSE(BagHolds("Boom"));
+    EXPECT_TRUE((BagCount("Axe") > 0));
+    EXPECT_FALSE((BagCount("Boom") > 0));
     EXPECT_FLOAT_EQ(Alpha(level->m_BoomImage), 1);
     EXPECT_FLOAT_EQ(Alpha(level->m_BoomLineBreakImage), 0);
     StepSeconds(4);

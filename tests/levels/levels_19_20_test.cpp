@@ -13,11 +13,7 @@
 
 namespace {
 
-constexpr const char* kSecondEnding = "已经结束";
-
-bool InputBlocked() {
-    return UIRoot::Instance()->m_InputMask->raycastTarget();
-}
+using namespace level_test;
 
 class Storm : public level_test::LevelGame {
   protected:
@@ -38,7 +34,7 @@ TEST_F(Storm, FirstTapOnTheSceneStartsTheStorm) {
     const engine::Vector2 manAt = level->m_ManStand->rectTransform()->anchoredPosition();
     ASSERT_EQ(Run("tapat Mission19.m_Antenna 0 0\n"), runner::kScriptPassed) << errors;
     EXPECT_FALSE(level->m_Trigger->raycastTarget());
-    EXPECT_FALSE(InputBlocked());
+    EXPECT_FALSE(IsInputBlocked());
     EXPECT_EQ(level->m_ManStand->rectTransform()->anchoredPosition(), manAt);
     // The storm's own ending: the tree burns, then a loss.
     ASSERT_TRUE(StepUntil([&] { return Endings() > 0; }, 5));
@@ -48,7 +44,7 @@ TEST_F(Storm, FirstTapOnTheSceneStartsTheStorm) {
 
 TEST_F(Storm, ManWithoutTheKiteNeitherActsNorStopsTheStorm) {
     ASSERT_EQ(Run("tap Btn_Start\nwait 0.5\ntap Btn_ManClick\n"), runner::kScriptPassed) << errors;
-    EXPECT_FALSE(InputBlocked());
+    EXPECT_FALSE(IsInputBlocked());
     EXPECT_FLOAT_EQ(level->m_ManStand->color().a, 1);
     EXPECT_FLOAT_EQ(level->m_ManFly->color().a, 0);
     ASSERT_TRUE(StepUntil([&] { return Endings() > 0; }, 5));
@@ -61,7 +57,7 @@ TEST_F(Storm, ManWithoutTheKiteNeitherActsNorStopsTheStorm) {
 TEST_F(Storm, AntennaJustBeforeTheCloudArrivesLosesOnce) {
     ASSERT_EQ(Run("tap Btn_Start\nwait 1.9\ntap Btn_AntennaClick\n"), runner::kScriptPassed)
         << errors;
-    EXPECT_TRUE(InputBlocked());
+    EXPECT_TRUE(IsInputBlocked());
     StepSeconds(1);
     EXPECT_EQ(level->m_ManStand->rectTransform()->anchoredPosition(), (engine::Vector2{-136, 151}));
     EXPECT_FLOAT_EQ(level->m_FireTree->color().a, 0) << "the storm struck the tree early";
@@ -77,7 +73,7 @@ TEST_F(Storm, TheKiteLiftsTheManIntoTheStrike) {
     ASSERT_EQ(Run("tap Btn_GetKite\nwait 1\ntapitem Kite\ntap Btn_Start\ntap Btn_ManClick\n"),
               runner::kScriptPassed)
         << errors;
-    EXPECT_TRUE(InputBlocked());
+    EXPECT_TRUE(IsInputBlocked());
     ASSERT_TRUE(StepUntil([&] { return Endings() > 0; }, 5));
     EXPECT_EQ(watch->Opened(WindowName::Window_WakeUp), 1);
     EXPECT_EQ(level->m_ManFly->rectTransform()->anchoredPosition().y, 80);
@@ -108,7 +104,7 @@ TEST_F(SadGirl, BearWinsStraightIntoTheResult) {
     K_SDK::AdManager::Instance()->ShowBannerAd();
     ASSERT_TRUE(K_SDK::AdManager::Instance()->isBannerShow);
     ASSERT_EQ(Run(kBearToGirl), runner::kScriptPassed) << errors;
-    EXPECT_TRUE(InputBlocked());
+    EXPECT_TRUE(IsInputBlocked());
     bool bannerHidden = false;
     ASSERT_TRUE(StepUntil(
         [&] {
@@ -117,7 +113,7 @@ TEST_F(SadGirl, BearWinsStraightIntoTheResult) {
         },
         8));
     EXPECT_TRUE(bannerHidden);
-    EXPECT_FALSE(InputBlocked());
+    EXPECT_FALSE(IsInputBlocked());
     EXPECT_EQ(UIRoot::Instance()->m_InputMask->color(), (engine::Color{0, 0, 0, 0}));
     EXPECT_TRUE(Result()->m_SuccessGo->activeSelf());
     EXPECT_EQ(engine::StoredSettings::GetInt("Mission21", 0), 1);
@@ -129,7 +125,7 @@ TEST_F(SadGirl, BearWinsStraightIntoTheResult) {
 
 TEST_F(SadGirl, GirlWithoutTheBearDoesNothing) {
     ASSERT_EQ(Run("tap Btn_GirlClick\nwait 3\n"), runner::kScriptPassed) << errors;
-    EXPECT_FALSE(InputBlocked());
+    EXPECT_FALSE(IsInputBlocked());
     EXPECT_FALSE(level->IsEnded());
     EXPECT_FLOAT_EQ(level->m_GirlSad->color().a, 1);
 }
@@ -141,7 +137,7 @@ class TankBeat : public SadGirl, public ::testing::WithParamInterface<std::uint3
 TEST_P(TankBeat, SleepsTheGirlOnAFixedBeat) {
     LevelRandom::Seed(GetParam());
     ASSERT_EQ(Run("tap Btn_TankClick\nwait 1.1\n"), runner::kScriptPassed) << errors;
-    EXPECT_TRUE(InputBlocked());
+    EXPECT_TRUE(IsInputBlocked());
     EXPECT_EQ(watch->Opened(WindowName::Window_GirlSleep), 0);
     StepSeconds(0.2f);
     EXPECT_EQ(watch->Opened(WindowName::Window_GirlSleep), 1);
@@ -172,7 +168,7 @@ TEST_F(SadGirl, WinStillOpensTheResultWhenTheLevelIsClosedMeanwhile) {
     MissionManager::Instance()->CloseMissionNow();
     ASSERT_TRUE(StepUntil([&] { return Shown(WindowName::Window_Result); }, 8));
     EXPECT_TRUE(Result()->m_SuccessGo->activeSelf());
-    EXPECT_FALSE(InputBlocked());
+    EXPECT_FALSE(IsInputBlocked());
 }
 
 }  // namespace

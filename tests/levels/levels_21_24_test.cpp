@@ -17,9 +17,7 @@
 
 namespace {
 
-bool InputBlocked() {
-    return UIRoot::Instance()->m_InputMask->raycastTarget();
-}
+using namespace level_test;
 
 template <class T, int N>
 class OnLevel : public level_test::LevelGame {
@@ -62,7 +60,7 @@ TEST_F(Race, TiltOnTheLinePanelTurnsTheLineOnce) {
 // The losing race shows the rival's picture once the own car has arrived.
 TEST_F(Race, LosingRaceShowsTheRivalsPicture) {
     ASSERT_EQ(Run("tap Btn_LightClick\nwait 0.5\n"), runner::kScriptPassed) << errors;
-    EXPECT_TRUE(InputBlocked());
+    EXPECT_TRUE(IsInputBlocked());
     EXPECT_FLOAT_EQ(level->m_ManWin->color().a, 0);
     StepSeconds(1.5f);
     EXPECT_GT(level->m_ManWin->color().a, 0);
@@ -76,11 +74,11 @@ using Police = OnLevel<Mission22, 22>;
 // neither wins nor ends the level a second time.
 TEST_F(Police, HoleTappedAfterTheWalkCannotWin) {
     ASSERT_EQ(Run("tap Btn_HoleClick\n"), runner::kScriptPassed) << errors;
-    EXPECT_FALSE(InputBlocked());
+    EXPECT_FALSE(IsInputBlocked());
     EXPECT_FALSE(level->m_WallImage->raycastTarget());
     EXPECT_FALSE(level->m_PoleTrigger->raycastTarget());
     ASSERT_TRUE(StepUntil([&] { return level->IsEnded(); }, 5));
-    EXPECT_TRUE(InputBlocked());
+    EXPECT_TRUE(IsInputBlocked());
     ASSERT_EQ(Run("tap Btn_HoleClick\n"), runner::kScriptPassed) << errors;
     EXPECT_FLOAT_EQ(level->m_ManUp->color().a, 0);
     ASSERT_TRUE(StepUntil([&] { return Endings() > 0; }, 3));
@@ -144,7 +142,7 @@ TEST_P(MoleWalk, MissesMoveTheManOneHoleAndTheFifthLoses) {
             << "the miss did not show where he was";
         if (miss < 5) {
             EXPECT_FALSE(level->IsEnded()) << "miss " << miss;
-            EXPECT_FALSE(InputBlocked());
+            EXPECT_FALSE(IsInputBlocked());
             EXPECT_EQ(std::abs(level->m_PosX - x) + std::abs(level->m_PosY - y), 1);
             EXPECT_GE(level->m_PosX, 0);
             EXPECT_LE(level->m_PosX, 2);
@@ -153,7 +151,7 @@ TEST_P(MoleWalk, MissesMoveTheManOneHoleAndTheFifthLoses) {
         }
     }
     EXPECT_EQ(level->m_TryTimes, 6);
-    EXPECT_TRUE(InputBlocked());
+    EXPECT_TRUE(IsInputBlocked());
     ASSERT_TRUE(StepUntil([&] { return Endings() > 0; }, 3));
     StepSeconds(4);
     EXPECT_EQ(Endings(), 1);
@@ -164,20 +162,13 @@ INSTANTIATE_TEST_SUITE_P(Seeds, MoleWalk, ::testing::Range<std::uint32_t>(1, 9))
 
 using Knockout = OnLevel<Mission24, 24>;
 
-int CountItems(Window_Bag* bag, const std::string& name) {
-    int n = 0;
-    for (const auto& slot : bag->m_ItemList)
-        if (slot && slot->m_Info && slot->m_Info->m_ItemName == name) ++n;
-    return n;
-}
-
 // The ball goes into the bag once, however often its place is tapped.
 TEST_F(Knockout, BallIsTakenOnce) {
     ASSERT_EQ(Run("tap Btn_GetSoccer\nwait 0.2\ntapat Mission24.m_SoccerImage 0 0\nwait 1\n"),
               runner::kScriptPassed)
         << errors;
     EXPECT_FALSE(level->m_SoccerImage->raycastTarget());
-    EXPECT_EQ(CountItems(level->m_Bag.get(), "M24Soccer"), 1);
+    EXPECT_EQ(BagCount("M24Soccer"), 1);
 }
 
 TEST_F(Knockout, RopeAloneNeverEndsTheLevel) {
@@ -188,9 +179,9 @@ TEST_F(Knockout, RopeAloneNeverEndsTheLevel) {
     EXPECT_TRUE(level->m_ManRoped);
     EXPECT_FLOAT_EQ(level->m_ManRopedImage->color().a, 1);
     EXPECT_FALSE(level->IsEnded());
-    EXPECT_FALSE(InputBlocked());
-    EXPECT_EQ(CountItems(level->m_Bag.get(), "M24Brick"), 1) << "the ball used up the brick";
-    EXPECT_EQ(CountItems(level->m_Bag.get(), "M24Rope"), 0);
+    EXPECT_FALSE(IsInputBlocked());
+    EXPECT_EQ(BagCount("M24Brick"), 1) << "the ball used up the brick";
+    EXPECT_EQ(BagCount("M24Rope"), 0);
     EXPECT_EQ(Endings(), 0);
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "game/levels/LevelCommon.h"
 #include "game/levels/Mission25.h"
 #include "game/levels/Mission26.h"
 #include "game/levels/Mission27.h"
@@ -17,28 +18,9 @@
 
 namespace {
 
+using namespace level_test;
+
 using level_test::LevelGame;
-
-// Logged by the level base when a level that has ended is asked to end again.
-constexpr const char* kSecondEnding = "已经结束";
-
-bool InputBlocked() {
-    UIRoot* root = UIRoot::Instance();
-    return root && root->m_InputMask && root->m_InputMask->raycastTarget();
-}
-
-int BagCount(const std::string& item) {
-    auto* bag = WindowManager::Instance()->GetWindow<Window_Bag>(WindowName::Window_Bag);
-    int n = 0;
-    if (!bag) return n;
-    for (auto& slot : bag->m_ItemList)
-        if (slot && slot->m_Info && slot->m_Info->m_ItemName == item) ++n;
-    return n;
-}
-
-float Alpha(const engine::Ref<engine::Image>& image) {
-    return image ? image->color().a : -1;
-}
 
 // The screen point at the middle of an object, as script text.
 std::string At(const engine::SceneObject& object) {
@@ -88,7 +70,7 @@ TEST_F(Mission25Test, TwoSlapsTheSameWayDoNotWin) {
               runner::kScriptPassed)
         << errors;
     EXPECT_EQ(Level<Mission25>()->m_Count, 1);
-    EXPECT_FALSE(InputBlocked());
+    EXPECT_FALSE(IsInputBlocked());
     EXPECT_EQ(Endings(), 0);
 }
 
@@ -97,7 +79,7 @@ TEST_F(Mission25Test, DreamTapLosesWithInputBlocked) {
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(Run("tap Btn_DreamClick(2)\n"), runner::kScriptPassed) << errors;
     auto* level = Level<Mission25>();
-    EXPECT_TRUE(InputBlocked());
+    EXPECT_TRUE(IsInputBlocked());
     EXPECT_FLOAT_EQ(Alpha(level->m_Flower), 1);
     for (auto& dream : level->m_DreamGos)
         EXPECT_FALSE(dream->activeSelf());

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "game/levels/LevelCommon.h"
 #include "game/levels/Mission28.h"
 #include "game/levels/Mission29.h"
 #include "game/shell/UIRoot.h"
@@ -13,20 +14,9 @@
 
 namespace {
 
+using namespace level_test;
+
 using level_test::LevelGame;
-
-bool InputBlocked() {
-    UIRoot* root = UIRoot::Instance();
-    return root && root->m_InputMask && root->m_InputMask->raycastTarget();
-}
-
-// Warnings and errors logged so far (a template field that did not bind, a missing picture).
-std::string Complaints(const engine::LogCapture& log) {
-    std::string out;
-    for (const engine::LogLine& line : log.lines())
-        if (line.type != engine::LogType::Log) out += line.text + "\n";
-    return out;
-}
 
 bool Taps(const engine::Ref<engine::RectTransform>& rect) {
     auto* image = rect ? rect->gameObject()->GetComponent<engine::Image>() : nullptr;
@@ -89,7 +79,7 @@ TEST_F(ClawMachine, FourthPrizeRunLeftAloneEndsAfterFourSeconds) {
     ASSERT_EQ(Run("tap BtnItemClick(3)\n"), runner::kScriptPassed) << errors;
     for (auto& prize : level->m_ItemTrans)
         EXPECT_FALSE(Taps(prize));
-    EXPECT_FALSE(InputBlocked());
+    EXPECT_FALSE(IsInputBlocked());
     StepSeconds(3.8f);
     EXPECT_FALSE(Taps(level->m_ItemTrans[0]));
     EXPECT_TRUE(level->m_Line->raycastTarget());
@@ -130,7 +120,7 @@ TEST_F(ClawMachine, LineLetGoShortOfTheBottomHangsAndPullsOnFromThere) {
     Pull(-25);
     EXPECT_FALSE(level->m_Line->raycastTarget());
     EXPECT_FALSE(drag->isActiveAndEnabled());
-    EXPECT_TRUE(InputBlocked());
+    EXPECT_TRUE(IsInputBlocked());
     ASSERT_TRUE(StepUntil([&] { return Endings() > 0; }, 8));
     EXPECT_EQ(watch->Opened(WindowName::Window_WakeUp), 1);
     // The prize went off in his hands.
@@ -174,7 +164,7 @@ TEST_P(Archer, EndsOnceAtItsTime) {
     OpenLevel(29);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(Run(std::string("tap ") + shot.tap + "\n"), runner::kScriptPassed) << errors;
-    EXPECT_TRUE(InputBlocked());
+    EXPECT_TRUE(IsInputBlocked());
     StepSeconds(shot.ends - 0.1f);
     EXPECT_EQ(Endings(), 0);
     StepSeconds(0.2f);

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "game/levels/LevelCommon.h"
 #include "game/levels/Mission30.h"
 #include "game/levels/Mission31.h"
 #include "game/levels/Mission32.h"
@@ -14,16 +15,9 @@
 
 namespace {
 
+using namespace level_test;
+
 using level_test::LevelGame;
-
-bool InputBlocked() {
-    UIRoot* root = UIRoot::Instance();
-    return root && root->m_InputMask && root->m_InputMask->raycastTarget();
-}
-
-float Alpha(const engine::Ref<engine::Image>& image) {
-    return image ? image->color().a : -1;
-}
 
 // ---- Mission30 ----
 
@@ -47,7 +41,7 @@ TEST_P(Mission30Fingers, DoNotSetOffTheExplosion) {
               runner::kScriptPassed)
         << errors;
     EXPECT_EQ(Endings(), 0);
-    EXPECT_FALSE(InputBlocked());
+    EXPECT_FALSE(IsInputBlocked());
     EXPECT_FLOAT_EQ(Alpha(Level<Mission30>()->m_Finals[3]), 0);
 }
 
@@ -73,7 +67,7 @@ TEST_F(Mission30Test, ThreeFingersOnTheBandsEdgesWinOnce) {
                   std::string(kThreeMarks) + "wait 0.1\n" + kThreeMarks),
               runner::kScriptPassed)
         << errors;
-    EXPECT_TRUE(InputBlocked());
+    EXPECT_TRUE(IsInputBlocked());
     ASSERT_TRUE(StepUntil([&] { return Endings() > 0; }, 3));
     StepSeconds(4);
     EXPECT_EQ(watch->Opened(WindowName::Window_WakeUp), 1);
@@ -113,7 +107,7 @@ TEST_F(Mission31Test, FirstDoorIsClosedUntilTheBlockOpens) {
     EXPECT_EQ(level->m_Step, 1);
     EXPECT_FLOAT_EQ(Alpha(level->m_DoorTexts[0]), 0);
     EXPECT_FLOAT_EQ(Alpha(level->m_DoorTexts[1]), 1);
-    EXPECT_FALSE(InputBlocked());
+    EXPECT_FALSE(IsInputBlocked());
     EXPECT_FLOAT_EQ(level->m_Trans->localScale().x, 1);
 
     ASSERT_EQ(Run("tap Btn_DoorClick(0)\nwait 1.2\n"), runner::kScriptPassed) << errors;

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "game/levels/LevelCommon.h"
 #include "game/levels/Mission37.h"
 #include "game/levels/Mission38.h"
 #include "game/levels/Mission39.h"
@@ -18,29 +19,9 @@
 
 namespace {
 
+using namespace level_test;
+
 using level_test::LevelGame;
-
-bool InputBlocked() {
-    UIRoot* root = UIRoot::Instance();
-    return root && root->m_InputMask && root->m_InputMask->raycastTarget();
-}
-
-int BagCount(const std::string& item) {
-    auto* bag = WindowManager::Instance()->GetWindow<Window_Bag>(WindowName::Window_Bag);
-    int n = 0;
-    if (!bag) return n;
-    for (auto& slot : bag->m_ItemList)
-        if (slot && slot->m_Info && slot->m_Info->m_ItemName == item) ++n;
-    return n;
-}
-
-float Alpha(const engine::Image* image) {
-    return image ? image->color().a : -1;
-}
-
-float Alpha(const engine::Ref<engine::Image>& image) {
-    return Alpha(image.get());
-}
 
 // An angle about z in (-180, 180].
 float Degrees(float z) {
@@ -87,7 +68,7 @@ TEST_P(Mission37Choice, ArrowsStayHiddenAfterAnyChoice) {
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(Run(choice.script), runner::kScriptPassed) << errors;
     auto* level = Level<Mission37>();
-    EXPECT_TRUE(InputBlocked());
+    EXPECT_TRUE(IsInputBlocked());
     for (const auto& arrow : {level->m_LeftArrow, level->m_RightArrow}) {
         EXPECT_FLOAT_EQ(Alpha(arrow), 0);
         EXPECT_FALSE(arrow->raycastTarget());
@@ -113,7 +94,7 @@ TEST_F(Mission37Test, ManTapWithoutTheSpringDoesNothing) {
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(Run("tap Btn_SetSpring\nwait 3\n"), runner::kScriptPassed) << errors;
     auto* level = Level<Mission37>();
-    EXPECT_FALSE(InputBlocked());
+    EXPECT_FALSE(IsInputBlocked());
     EXPECT_FLOAT_EQ(Alpha(level->m_Spring), 0);
     EXPECT_FLOAT_EQ(Alpha(level->m_LeftArrow), 1);
     EXPECT_EQ(Endings(), 0);
@@ -159,12 +140,12 @@ TEST_F(Mission38Test, CanopyOpensByItselfAndTheLandingLoses) {
     EXPECT_EQ(level->m_Step, 1);
     EXPECT_FLOAT_EQ(Alpha(level->m_Parachute1), 1);
     EXPECT_FLOAT_EQ(Alpha(level->m_ManNormal), 0);
-    EXPECT_FALSE(InputBlocked());
+    EXPECT_FALSE(IsInputBlocked());
     // Under the canopy the rest of the way takes about 13 s.
     StepSeconds(12.5f);
     EXPECT_FALSE(level->IsEnded());
     ASSERT_TRUE(StepUntil([&] { return level->IsEnded(); }, 1));
-    EXPECT_TRUE(InputBlocked());
+    EXPECT_TRUE(IsInputBlocked());
     ASSERT_TRUE(StepUntil([&] { return Endings() > 0; }, 1));
     EXPECT_EQ(watch->Opened(WindowName::Window_Dance), 1);
 }
@@ -183,10 +164,10 @@ TEST_F(Mission38Test, CutNeedsAHundredPixelsOnTheOpenReserve) {
         << errors;
     EXPECT_LE(cut->m_value, 99.01f);
     EXPECT_GT(cut->m_value, 0);
-    EXPECT_FALSE(InputBlocked());
+    EXPECT_FALSE(IsInputBlocked());
     EXPECT_FLOAT_EQ(Alpha(level->m_Knife), 0);
     ASSERT_EQ(Run("drag M38Cut 60 0\n"), runner::kScriptPassed) << errors;
-    EXPECT_TRUE(InputBlocked());
+    EXPECT_TRUE(IsInputBlocked());
     ASSERT_TRUE(StepUntil([&] { return Endings() > 0; }, 10));
     EXPECT_EQ(watch->Opened(WindowName::Window_WakeUp), 1);
 }
@@ -209,7 +190,7 @@ TEST_F(Mission38Test, CutDropTakesTheHeightLeftAtFreeFallSpeed) {
     StepSeconds(seconds - 0.1f);
     EXPECT_FALSE(level->IsEnded());
     ASSERT_TRUE(StepUntil([&] { return level->IsEnded(); }, 0.2f));
-    EXPECT_TRUE(InputBlocked());
+    EXPECT_TRUE(IsInputBlocked());
 }
 
 // Finishing the cut happens once: further rubbing shows no second knife.
@@ -245,10 +226,10 @@ TEST_F(Mission39Test, ShortHoldIsATapAndAFullHoldStillWins) {
     ASSERT_EQ(Run("hold PlayFrameBySprites 0.9\nwait 2\n"), runner::kScriptPassed) << errors;
     auto* level = Level<Mission39>();
     EXPECT_EQ(level->m_ClickTimes, 1);
-    EXPECT_FALSE(InputBlocked());
+    EXPECT_FALSE(IsInputBlocked());
     EXPECT_EQ(Endings(), 0);
     ASSERT_EQ(Run("hold PlayFrameBySprites 1.2\n"), runner::kScriptPassed) << errors;
-    EXPECT_TRUE(InputBlocked());
+    EXPECT_TRUE(IsInputBlocked());
     ASSERT_TRUE(StepUntil([&] { return Endings() > 0; }, 4));
     EXPECT_EQ(watch->Opened(WindowName::Window_WakeUp), 1);
     EXPECT_EQ(level->m_ClickTimes, 1);
@@ -275,7 +256,7 @@ TEST_P(Mission39Area, HoldAreaExcludesItsBounds) {
                   "\nwait 1.2\n"),
               runner::kScriptPassed)
         << errors;
-    EXPECT_EQ(InputBlocked(), p.starts);
+    EXPECT_EQ(IsInputBlocked(), p.starts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bounds, Mission39Area,
@@ -322,7 +303,7 @@ TEST_P(Mission40Touch, OnlyTwoFingersOnEitherSidePullTheStack) {
               runner::kScriptPassed)
         << errors;
     auto* level = Level<Mission40>();
-    EXPECT_EQ(InputBlocked(), f.pulls);
+    EXPECT_EQ(IsInputBlocked(), f.pulls);
     EXPECT_FLOAT_EQ(Alpha(level->m_StumpTrans->GetComponent<engine::Image>()), f.pulls ? 0 : 1);
     EXPECT_FLOAT_EQ(Alpha(level->m_ManHitted), f.pulls ? 1 : 0);
     StepSeconds(2);
@@ -365,7 +346,7 @@ TEST_P(Mission40Tilt, ThirdTapTheSameWayDoesNothing) {
     EXPECT_EQ(level->m_RotateIndex, t.index);
     EXPECT_NEAR(Degrees(level->m_TableTrans->localEulerAngles().z), t.angle, 0.01f);
     StepSeconds(3);
-    EXPECT_FALSE(InputBlocked());
+    EXPECT_FALSE(IsInputBlocked());
     EXPECT_EQ(Endings(), 0);
 }
 
@@ -385,7 +366,7 @@ TEST_F(Mission40Test, TwoFingersAfterTheLossPullNothing) {
               runner::kScriptPassed)
         << errors;
     auto* level = Level<Mission40>();
-    EXPECT_TRUE(InputBlocked());
+    EXPECT_TRUE(IsInputBlocked());
     EXPECT_FLOAT_EQ(Alpha(level->m_ManHitted), 0);
     ASSERT_TRUE(StepUntil([&] { return Endings() > 0; }, 3));
     StepSeconds(4);

@@ -1,10 +1,13 @@
 #include "game/levels/LevelCommon.h"
 
+#include <algorithm>
 #include <random>
 
 #include "game/shell/UIRoot.h"
+#include "platform/engine/input.h"
 #include "platform/engine/log.h"
 #include "platform/engine/tween.h"
+#include "platform/engine/ui/event_system.h"
 #include "platform/engine/ui/graphic.h"
 
 void BlockInput() {
@@ -24,6 +27,31 @@ void ReleaseInput() {
 bool IsInputBlocked() {
     UIRoot* root = UIRoot::Instance();
     return root && root->m_InputMask && root->m_InputMask->raycastTarget();
+}
+
+std::vector<engine::Vector2> PressesThisFrame() {
+    std::vector<engine::Vector2> presses;
+    if (engine::Input::GetMouseButtonDown(0)) presses.push_back(engine::Input::mousePosition());
+    for (int i = 0; i < engine::Input::touchCount(); ++i) {
+        const engine::Touch touch = engine::Input::GetTouch(i);
+        if (touch.phase == engine::TouchPhase::Began) presses.push_back(touch.position);
+    }
+    return presses;
+}
+
+bool PressedOnEmptySpace() {
+    UIRoot* root = UIRoot::Instance();
+    const engine::Canvas* ui = root ? root->m_GraphicRaycast.get() : nullptr;
+    std::vector<engine::RaycastResult> hits;
+    for (const engine::Vector2& point : PressesThisFrame()) {
+        hits.clear();
+        engine::RaycastAll(point, &hits);
+        if (std::none_of(hits.begin(), hits.end(), [ui](const engine::RaycastResult& hit) {
+                return !ui || hit.canvas.get() == ui;
+            }))
+            return true;
+    }
+    return false;
 }
 
 void PlaySleepingLetters(const std::vector<engine::Ref<engine::RectTransform>>& letters) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/engine/math.h"
 #include "platform/engine/object.h"
 #include "platform/engine/transform.h"
 
@@ -14,6 +15,12 @@ void BlockInput();
 // Switches the input mask off again, for the few moves that block input only while they play.
 void ReleaseInput();
 bool IsInputBlocked();
+
+// Where the primary button went down and every touch began, this frame.
+std::vector<engine::Vector2> PressesThisFrame();
+// Whether a press this frame landed where nothing of the UI root's canvas takes it (open
+// ground or sky); without a UI root any hit counts.
+bool PressedOnEmptySpace();
 
 // The "z z z" letters over a sleeper: each drifts up, turns and grows for 2 s, again and again,
 // letter i starting 0.5 s after letter i - 1.

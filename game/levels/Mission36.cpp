@@ -22,34 +22,6 @@ constexpr float kCrawlTilt = 0.75f;
 constexpr float kShake = 0.5f;
 constexpr int kShakesToFall = 4;
 
-// A press of the primary button or a new touch this frame, and where it landed.
-bool PressedThisFrame(engine::Vector2* at) {
-    if (engine::Input::GetMouseButtonDown(0)) {
-        *at = engine::Input::mousePosition();
-        return true;
-    }
-    for (int i = 0; i < engine::Input::touchCount(); ++i) {
-        const engine::Touch touch = engine::Input::GetTouch(i);
-        if (touch.phase != engine::TouchPhase::Began) continue;
-        *at = touch.position;
-        return true;
-    }
-    return false;
-}
-
-// A press on open sky: nothing of the UI root's canvas takes it.
-bool PressedOnEmptySpace() {
-    engine::Vector2 at;
-    if (!PressedThisFrame(&at)) return false;
-    std::vector<engine::RaycastResult> hits;
-    engine::RaycastAll(at, &hits);
-    UIRoot* root = UIRoot::Instance();
-    engine::Canvas* canvas = root ? root->m_GraphicRaycast.get() : nullptr;
-    return std::none_of(hits.begin(), hits.end(), [canvas](const engine::RaycastResult& hit) {
-        return !canvas || hit.canvas.get() == canvas;
-    });
-}
-
 void Show(const engine::Ref<engine::Image>& image) {
     if (image) Extension::Visiable(image.get());
 }

@@ -51,30 +51,10 @@ void Mission38::Start() {
     }
 }
 
-bool Mission38::PressedEmptySky() {
-    std::vector<engine::Vector2> presses;
-    if (engine::Input::GetMouseButtonDown(0)) presses.push_back(engine::Input::mousePosition());
-    for (int i = 0; i < engine::Input::touchCount(); ++i) {
-        const engine::Touch touch = engine::Input::GetTouch(i);
-        if (touch.phase == engine::TouchPhase::Began) presses.push_back(touch.position);
-    }
-    UIRoot* root = UIRoot::Instance();
-    const engine::Canvas* ui = root ? root->m_GraphicRaycast.get() : nullptr;
-    for (const engine::Vector2& point : presses) {
-        engine::RaycastAll(point, &m_Hits);
-        bool hit = false;
-        for (const engine::RaycastResult& result : m_Hits)
-            if (!ui || result.canvas.get() == ui) hit = true;
-        m_Hits.clear();
-        if (!hit) return true;
-    }
-    return false;
-}
-
 void Mission38::Update() {
     if (IsEnded() || !m_MoveTrans) return;
     if (!m_Started) {
-        if (!PressedEmptySky()) return;
+        if (!PressedOnEmptySpace()) return;
         m_Started = true;
         FallFor(kFirstFallSeconds, false);
         return;

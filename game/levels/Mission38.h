@@ -50,9 +50,6 @@ class Mission38 : public MissionBase {
     void FallFor(float seconds, bool success);
     // A parachute leaves the falling group where it is and floats away upwards.
     void Release(engine::Image* parachute);
-    bool PressedEmptySky();
-
-    std::vector<engine::RaycastResult> m_Hits;
 };
 
 // The knife's drag on the open reserve: rubbing it sideways far enough cuts the lines.

@@ -31,13 +31,7 @@ void Mission39::Describe(engine::ClassBuilder<Mission39>& c) {
 }
 
 bool Mission39::PressedOnTop() const {
-    std::vector<engine::Vector2> presses;
-    if (engine::Input::GetMouseButtonDown(0)) presses.push_back(engine::Input::mousePosition());
-    for (int i = 0; i < engine::Input::touchCount(); ++i) {
-        const engine::Touch touch = engine::Input::GetTouch(i);
-        if (touch.phase == engine::TouchPhase::Began) presses.push_back(touch.position);
-    }
-    for (const engine::Vector2& screen : presses) {
+    for (const engine::Vector2& screen : PressesThisFrame()) {
         engine::Vector2 local;
         if (engine::RectTransform::ScreenPointToLocalPointInRectangle(m_BgTrans.get(), screen,
                                                                       &local) &&

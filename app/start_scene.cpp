@@ -30,7 +30,8 @@ void RegisterStartScene(engine::Engine& engine) {
 }
 
 void InstallServices() {
-    // The Java side, the user record and the service facade answer the core's hooks.
+    // The Java side, the user record and the service facade answer the core's hooks; the
+    // facade also starts the main-thread dispatcher before the first scene loads.
     K_SDK::AndroidJavaClassMgr::Install();
     K_SDK::UserData::InstallCoreHooks();
     K_SDK::KSDK::Install();

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/MainThreadDispatcher.h"
 #include "core/RunLocal.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -30,11 +31,19 @@ State& state() {
 
 // Shared with producers on any thread; each list has its own lock, held only to append or
 // to take a batch.
+// Each item remembers the engine run it was queued in: what arrives before the run's Loom
+// starts waits for it, and what an earlier run left never runs.
+template <class Item>
+struct RunItem {
+    std::uint64_t run;
+    Item item;
+};
+
 struct Queues {
     std::mutex actionsLock;
-    std::vector<NoDelayedQueueItem> actions;
+    std::vector<RunItem<NoDelayedQueueItem>> actions;
     std::mutex delayedLock;
-    std::vector<DelayedQueueItem> delayed;
+    std::vector<RunItem<DelayedQueueItem>> delayed;
     // Game time as of the latest pass, for producers off the main thread.
     std::atomic<double> gameTime{0};
     std::atomic<std::thread::id> mainThread{};
@@ -52,19 +61,22 @@ double GameTimeNow() {
     return q.gameTime.load();
 }
 
-// The first Loom of a run takes over the lists, dropping what an earlier run left in them.
+// The first Loom of a run takes over the lists, dropping what an earlier run left in them and
+// keeping what this run queued before it started.
 void ClaimQueues() {
     State& s = state();
     if (s.claimedQueues) return;
     s.claimedQueues = true;
     Queues& q = queues();
+    const std::uint64_t run = CurrentRunId();
+    auto stale = [run](const auto& entry) { return entry.run != run; };
     {
         std::lock_guard guard(q.actionsLock);
-        q.actions.clear();
+        std::erase_if(q.actions, stale);
     }
     {
         std::lock_guard guard(q.delayedLock);
-        q.delayed.clear();
+        std::erase_if(q.delayed, stale);
     }
     q.mainThread = std::this_thread::get_id();
     q.gameTime = engine::Engine::Get().time().time;
@@ -188,14 +200,18 @@ void Loom::QueueOnMainThread(Action taction, std::any tparam) {
 }
 
 void Loom::QueueOnMainThread(Action taction, std::any tparam, float time) {
+    // Queuing makes the run's Loom when the main thread asks; a worker's item waits for the
+    // Loom the service start-up makes.
+    if (MainThreadDispatcher::IsMainThread()) (void)Current();
     Queues& q = queues();
+    const std::uint64_t run = CurrentRunId();
     if (time == 0) {
         std::lock_guard guard(q.actionsLock);
-        q.actions.push_back({std::move(taction), std::move(tparam)});
+        q.actions.push_back({run, {std::move(taction), std::move(tparam)}});
     } else {
         double due = GameTimeNow() + time;
         std::lock_guard guard(q.delayedLock);
-        q.delayed.push_back({due, std::move(taction), std::move(tparam)});
+        q.delayed.push_back({run, {due, std::move(taction), std::move(tparam)}});
     }
 }
 
@@ -215,24 +231,25 @@ void Loom::ProcessQueues() {
     const double now = e.time().time;
     q.gameTime = now;
 
-    std::vector<NoDelayedQueueItem> currentActions;
+    const std::uint64_t run = CurrentRunId();
+    std::vector<RunItem<NoDelayedQueueItem>> currentActions;
     {
         std::lock_guard guard(q.actionsLock);
         currentActions.swap(q.actions);
     }
-    for (const auto& item : currentActions)
-        RunGuarded(item.action, item.param);
+    for (const auto& entry : currentActions)
+        if (entry.run == run) RunGuarded(entry.item.action, entry.item.param);
 
-    std::vector<DelayedQueueItem> currentDelayed;
+    std::vector<RunItem<DelayedQueueItem>> currentDelayed;
     {
         std::lock_guard guard(q.delayedLock);
-        std::vector<DelayedQueueItem> later;
-        for (auto& item : q.delayed)
-            (item.time <= now ? currentDelayed : later).push_back(std::move(item));
+        std::vector<RunItem<DelayedQueueItem>> later;
+        for (auto& entry : q.delayed)
+            (entry.item.time <= now ? currentDelayed : later).push_back(std::move(entry));
         q.delayed.swap(later);
     }
-    for (const auto& item : currentDelayed)
-        RunGuarded(item.action, item.param);
+    for (const auto& entry : currentDelayed)
+        if (entry.run == run) RunGuarded(entry.item.action, entry.item.param);
 }
 
 }  // namespace Korvane::Core

@@ -37,7 +37,8 @@ class Loom : public engine::Component {
 
     // Any thread. Time 0 queues for the next frame; any other time for the first frame whose
     // game time is at least that much later (a negative time is due at once). A worker reads
-    // game time as of the latest frame's pass.
+    // game time as of the latest frame's pass. On the main thread it goes through Current, so
+    // the run's Loom exists from then on; an item queued before the Loom starts waits for it.
     static void QueueOnMainThread(Action taction);
     static void QueueOnMainThread(Action taction, std::any tparam);
     static void QueueOnMainThread(Action taction, std::any tparam, float time);

@@ -1,9 +1,11 @@
 #include "core/MainThreadDispatcher.h"
 
+#include <atomic>
 #include <deque>
 #include <exception>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "core/RunLocal.h"
 #include "platform/engine/engine.h"
@@ -13,11 +15,18 @@
 namespace Korvane::Core {
 namespace {
 
+// Each item remembers the engine run it was handed in for, so work queued before the
+// component exists waits for it, while work left from an earlier run never runs.
+struct QueuedAction {
+    std::uint64_t run;
+    std::function<void()> action;
+};
+
 // Process-wide, as workers may hand work over at any time; callbacks never run under the lock.
 struct ExecutionQueue {
     std::mutex lock;
-    std::deque<std::function<void()>> items;
-    std::uint64_t run = 0;  // the engine run the queue serves
+    std::deque<QueuedAction> items;
+    std::atomic<std::thread::id> mainThread{};
 };
 
 ExecutionQueue& executionQueue() {
@@ -29,8 +38,13 @@ ExecutionQueue& executionQueue() {
 
 void MainThreadDispatcher::Enqueue(std::function<void()> action) {
     ExecutionQueue& q = executionQueue();
+    const std::uint64_t run = CurrentRunId();
     std::lock_guard guard(q.lock);
-    q.items.push_back(std::move(action));
+    q.items.push_back({run, std::move(action)});
+}
+
+bool MainThreadDispatcher::IsMainThread() {
+    return std::this_thread::get_id() == executionQueue().mainThread.load();
 }
 
 void MainThreadDispatcher::InitializeOnLoad() {
@@ -39,13 +53,12 @@ void MainThreadDispatcher::InitializeOnLoad() {
 
 void MainThreadDispatcher::EnsureDispatcherComponentExists() {
     if (engine::FindObjectOfType<MainThreadDispatcherComponent>()) return;
+    ExecutionQueue& q = executionQueue();
+    q.mainThread = std::this_thread::get_id();
     {
-        ExecutionQueue& q = executionQueue();
+        const std::uint64_t run = CurrentRunId();
         std::lock_guard guard(q.lock);
-        if (q.run != CurrentRunId()) {
-            q.items.clear();
-            q.run = CurrentRunId();
-        }
+        std::erase_if(q.items, [run](const QueuedAction& item) { return item.run != run; });
     }
     engine::SceneObject* obj = engine::SceneObject::Create("MainThreadDispatcher");
     obj->AddComponent<MainThreadDispatcherComponent>();
@@ -54,13 +67,16 @@ void MainThreadDispatcher::EnsureDispatcherComponentExists() {
 
 void MainThreadDispatcher::ProcessQueue() {
     ExecutionQueue& q = executionQueue();
+    const std::uint64_t run = CurrentRunId();
     for (;;) {
         std::function<void()> action;
         {
             std::lock_guard guard(q.lock);
             if (q.items.empty()) return;
-            action = std::move(q.items.front());
+            QueuedAction item = std::move(q.items.front());
             q.items.pop_front();
+            if (item.run != run) continue;
+            action = std::move(item.action);
         }
         try {
             if (action) action();

@@ -7,6 +7,7 @@
 #include "bundle.h"
 #include "core/EventCenter.h"
 #include "core/Loom.h"
+#include "core/MainThreadDispatcher.h"
 #include "core/TimeMgr.h"
 #include "core/hooks.h"
 #include "core/json_util.h"
@@ -116,6 +117,9 @@ void KSDK::Install() {
     static std::once_flag once;
     std::call_once(once, [] {
         engine::TypeRegistry::Get().Register<KSDK>();
+        // The services hand their worker threads' results over through the dispatcher, so it
+        // must be draining before the first scene loads, before any of them can report.
+        Korvane::Core::MainThreadDispatcher::RegisterStartupHook();
         Korvane::Core::CoreHooks::Get().setOnAlertCallBack =
             [](std::function<void(const std::string&)> handler) {
                 if (KSDK* sdk = Instance())

@@ -36,8 +36,9 @@ class KSDK : public engine::Component {
     };
 
     static void Describe(engine::ClassBuilder<KSDK>& c);
-    // Registers the type and gives the core and the overlay what they ask of the facade
-    // (the native alert's answer handler, the service font). Once per process.
+    // Registers the type, adds the main-thread dispatcher's before-scene-load start, and gives
+    // the core and the overlay what they ask of the facade (the native alert's answer
+    // handler, the service font). Once per process.
     static void Install();
 
     // The facade, made on first use on "K_SDK" (an existing object of that name, else a new

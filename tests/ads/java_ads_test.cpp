@@ -5,6 +5,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ads/AdBase.h"
@@ -15,6 +16,7 @@
 #include "core/Loom.h"
 #include "facade/AndroidLog.h"
 #include "facade/KSDK.h"
+#include "net/GetServerTime.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -174,6 +176,32 @@ TEST_F(JavaAdsTest, ReferrersAndTheAnalyticsStartReachTheirReaders) {
     Step(3);
     // The analytics start is told as the message comes; the referrers are parsed after it.
     EXPECT_EQ(read, (V{"td", "gp utm_source=a", "meta m=1"}));
+}
+
+// A referrer Java reports before the service start, and a worker's result handed over then,
+// wait for the start instead of being dropped by it.
+TEST_F(JavaAdsTest, WorkQueuedBeforeTheServiceStartRunsAfterIt) {
+    K_SDK::ServerTimeSettings& time = K_SDK::GetServerTime::Settings();
+    time.httpSources.clear();  // the start samples server time: no source here
+    time.ntpUrl_en.clear();
+    time.ntpUrl_cn.clear();
+    run.RegisterScene("Start", [] {});
+    engine::TypeRegistry::Get().InstallStartupHooks(run);
+    run.Boot("Start");
+    V read;
+    NativeCallBack::Receivers::Get().googlePlayInstallReferrer = [&](const std::string& r) {
+        read.push_back("gp " + r);
+    };
+    FromJava("OnGooglePlayInstallReferrer", "utm_source=early");
+    std::thread worker([&read] {
+        Korvane::Core::Loom::QueueOnMainThread([&read](const std::any&) { read.push_back("job"); });
+    });
+    worker.join();
+    Step(1);
+    K_SDK::KSDK::Instance()->Init();
+    Step(3);
+    EXPECT_EQ(read, (V{"job", "gp utm_source=early"}));
+    K_SDK::GetServerTime::Settings() = K_SDK::ServerTimeSettings{};
 }
 
 struct RoadCase {

@@ -15,7 +15,6 @@
 #include "ads/MaxSdkAdapter.h"
 #include "ads/MaxSdkPlugin.h"
 #include "core/EventCenter.h"
-#include "core/MainThreadDispatcher.h"
 #include "core/platform.h"
 #include "facade/KSDK.h"
 #include "net/GetServerTime.h"
@@ -53,9 +52,9 @@ std::string Asset(const std::string& key, const std::string& reward, const std::
            R"(","InterteristalCodeID2_Android":")" + inter2 + R"("})";
 }
 
-// The game's start-up as far as the ads go: the facade, the ad facade's services, the
-// mediation registration and the main-thread dispatcher, over a resources container of the
-// test's own and the simulated SDK on the engine's frames.
+// The game's start-up as far as the ads go: the facade (which brings the main-thread
+// dispatcher), the ad facade's services and the mediation registration, over a resources
+// container of the test's own and the simulated SDK on the engine's frames.
 class MediationTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -65,7 +64,6 @@ class MediationTest : public ::testing::Test {
         K_SDK::KSDK::Install();
         AdManager::InstallServices();
         MaxAdSDKRegister::Install();
-        Korvane::Core::MainThreadDispatcher::RegisterStartupHook();
         // The facade's start samples server time: no time source here.
         K_SDK::ServerTimeSettings& time = K_SDK::GetServerTime::Settings();
         time.httpSources.clear();

@@ -109,6 +109,16 @@ TEST_F(DispatchTest, TheDispatcherStartsBeforeTheFirstSceneLoadAndPersists) {
     EXPECT_EQ(kept->roots()[0]->name(), "MainThreadDispatcher");
 }
 
+TEST_F(DispatchTest, WorkHandedInBeforeTheComponentExistsRunsOnceItDoes) {
+    std::thread worker([this] { MainThreadDispatcher::Enqueue(Note("early")); });
+    worker.join();
+    engine.Step(0.016f);
+    EXPECT_TRUE(calls.empty());  // nothing drains the queue yet
+    MainThreadDispatcher::EnsureDispatcherComponentExists();
+    engine.Step(0.016f);
+    EXPECT_EQ(calls, (V{"early"}));
+}
+
 // ---- Loom ----
 
 TEST_F(DispatchTest, LoomHandsWorkerResultsToTheMainThreadWithTheirParameter) {
@@ -131,6 +141,22 @@ TEST_F(DispatchTest, LoomHandsWorkerResultsToTheMainThreadWithTheirParameter) {
     EXPECT_EQ(offMain, 0);
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(got[static_cast<std::size_t>(i)], i);
+}
+
+// Items queued before the run's Loom starts wait for it: from a worker, and from the main
+// thread, where queuing starts the Loom itself.
+TEST_F(DispatchTest, LoomKeepsWhatIsQueuedBeforeItStarts) {
+    MainThreadDispatcher::EnsureDispatcherComponentExists();
+    std::thread worker([this] { Loom::QueueOnMainThread(NoteParam("from a worker")); });
+    worker.join();
+    engine.Step(0.1f);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(engine::FindObjectByName("Loom"), nullptr);
+    Loom::QueueOnMainThread(NoteParam("from the main thread"));
+    EXPECT_NE(engine::FindObjectByName("Loom"), nullptr);
+    Loom::Initialize();
+    engine.Step(0.1f);
+    EXPECT_EQ(calls, (V{"from a worker", "from the main thread"}));
 }
 
 TEST_F(DispatchTest, LoomRunsImmediateItemsBeforeDueDelayedOnes) {

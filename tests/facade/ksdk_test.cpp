@@ -6,11 +6,13 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "assets/ABMgr.h"
 #include "assets/Asset.h"
 #include "core/EventCenter.h"
+#include "core/MainThreadDispatcher.h"
 #include "core/hooks.h"
 #include "core/tools.h"
 #include "facade/AndroidJavaClassMgr.h"
@@ -23,6 +25,7 @@
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
+#include "platform/engine/registry.h"
 #include "platform/engine/routine.h"
 #include "platform/java/bridge.h"
 #include "platform/java/sim_classes.h"
@@ -135,6 +138,25 @@ TEST_F(KsdkTest, InitRunsOnceInOrderAndCountsOneLaunch) {
     EXPECT_TRUE(log.Contains(LogType::Log, "KSDK IsSdkInit true"));
     EXPECT_EQ(calls, (std::vector<std::string>{"analytics", "ads", "purchases"}));
     EXPECT_EQ(K_SDK::UserData::GetData().startCount, 1);
+}
+
+// The facade's install brings the main-thread dispatcher up before the first scene, so a
+// worker's result handed over at start-up reaches the main thread.
+TEST_F(KsdkTest, TheDispatcherRunsFromBeforeTheFirstScene) {
+    bool presentAtLoad = false;
+    run->RegisterScene("Start", [&] {
+        presentAtLoad = engine::FindObjectByName("MainThreadDispatcher") != nullptr;
+    });
+    engine::TypeRegistry::Get().InstallStartupHooks(*run);
+    run->Boot("Start");
+    EXPECT_TRUE(presentAtLoad);
+    std::thread::id ranOn;
+    std::thread worker([&] {
+        Korvane::Core::MainThreadDispatcher::Enqueue([&] { ranOn = std::this_thread::get_id(); });
+    });
+    worker.join();
+    Steps(1);
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
 TEST_F(KsdkTest, UsesAnExistingReceiverObject) {

@@ -400,7 +400,7 @@ void AdManager::DrainQueue() {
             // Taken per entry, so an entry may queue more (they run in this drain) and other
             // threads may add while one runs.
             std::lock_guard<std::mutex> lock(callbackMutex_);
-            if (callbackQueue.empty()) return;
+            if (callbackQueue.empty()) break;
             action = std::move(callbackQueue.front());
             callbackQueue.pop_front();
         }
@@ -410,6 +410,15 @@ void AdManager::DrainQueue() {
             engine::LogException(e.what(), "AdManager result callback");
         }
     }
+    EndClosedRewardRequest();
+}
+
+// A video closed without its reward is over once the results handed over with the close have
+// run: a reward reported later belongs to no request and pays nothing.
+void AdManager::EndClosedRewardRequest() {
+    if (!rewardRequest_.pending || !rewardRequest_.closed || rewardRequest_.rewarded) return;
+    rewardRequest_ = {};
+    OnAdRewarded = nullptr;
 }
 
 // Each result answers the request it belongs to once; one that finds no request waiting (a
@@ -431,7 +440,8 @@ void AdManager::RewardAction() {
 void AdManager::RewardCloseAction() {
     if (!rewardRequest_.pending || rewardRequest_.closed) return;
     rewardRequest_.closed = true;
-    // A reward the network reports after the close still counts for this request.
+    // A reward the network reports just after the close (in the same hand-over) still counts
+    // for this request; the end of the drain closes it otherwise.
     if (rewardRequest_.rewarded) rewardRequest_.pending = false;
     if (const auto& onRewardClose = OnRewardClose()) onRewardClose();
     AdClose();

@@ -144,7 +144,8 @@ class AdManager : public Korvane::Core::MonoSingleton<AdManager> {
 
   private:
     // A rewarded request is answered once: its reward at most once, its close at most once,
-    // and it is done when both came or it failed.
+    // and it is done when both came, when it failed, or when the drain that handled its close
+    // found no reward with it.
     struct RewardRequest {
         bool pending = false;
         bool rewarded = false;
@@ -158,6 +159,7 @@ class AdManager : public Korvane::Core::MonoSingleton<AdManager> {
     void StartInterstitialRequest(std::function<void()> closeCallBack);
     void Enqueue(std::function<void()> action);
     void DrainQueue();
+    void EndClosedRewardRequest();
     void PacingCountdown(float dt);
     void RewardAction();
     void RewardCloseAction();

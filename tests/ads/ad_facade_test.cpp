@@ -220,6 +220,23 @@ INSTANTIATE_TEST_SUITE_P(
         RewardCase{"Stray", false, {Report::Complete, Report::Close, Report::Fail}, {}, 0, 0}),
     [](const ::testing::TestParamInfo<RewardCase>& p) { return std::string(p.param.name); });
 
+// The close ends a video that brought no reward: a reward reported minutes later pays nothing.
+TEST_F(AdFacadeTest, AVideoClosedWithoutRewardEndsItsRequest) {
+    AddNetwork().reward = true;
+    const int completedBefore = Record().adRewardCompleteCount;
+    std::vector<bool> got;
+    manager->ShowRewardAd([&](bool ok) { got.push_back(ok); }, ADTYPE::A_Auto);
+    EventCenter::SendEvent(EventCenterName::RewardClose);
+    Step(1);
+    EXPECT_EQ(rewardCloses, 1);
+    EXPECT_FALSE(manager->IsRewardRequestPending());
+    Step(480);  // two minutes
+    EventCenter::SendEvent(EventCenterName::RewardComplete);
+    Step(1);
+    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(Record().adRewardCompleteCount, completedBefore);
+}
+
 TEST_F(AdFacadeTest, ShowCountsAndAnnouncesOnlyWhenTheNetworkDisplays) {
     FakeNetwork& net = AddNetwork();
     net.reward = true;

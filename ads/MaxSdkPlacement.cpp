@@ -161,6 +161,13 @@ void MaxSdkPlacement::ReloadAfter(float seconds) {
     });
 }
 
+void MaxSdkPlacement::ReloadUnlessHeld() {
+    // A display refused while another ad is on screen leaves this unit's ad loaded; asking
+    // for it again would get no answer, and the stall rule would then call it not ready.
+    if (SdkReady()) return;
+    Load();
+}
+
 void MaxSdkPlacement::Displayed() {
     if (AdBase* plugin = owner_.plugin()) plugin->OnAdDisplayed(showKind_);
 }
@@ -238,7 +245,7 @@ void MaxSdkReward::OnDisplayFailed(const vendor::MediationErrorInfo& error,
     engine::LogInfo(Format("==AppLovin 激励广告展示失败:{0}  errorCode:{1}", adUnitId,
                            vendor::MediationErrorCodeName(error.code)));
     EventCenter::SendEvent(EventCenterName::RewardFail, false);
-    Load();
+    ReloadUnlessHeld();
 }
 
 void MaxSdkReward::OnDisplayed(const vendor::MediationAdInfo&) {
@@ -350,7 +357,7 @@ void MaxSdkInterstital::OnDisplayFailed(const vendor::MediationErrorInfo& error,
         isReceivedReward = false;
         EventCenter::SendEvent(EventCenterName::RewardFail, false);
     }
-    Load();
+    ReloadUnlessHeld();
 }
 
 void MaxSdkInterstital::OnDisplayed(const vendor::MediationAdInfo&) {

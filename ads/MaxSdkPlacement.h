@@ -84,6 +84,8 @@ class MaxSdkPlacement : public std::enable_shared_from_this<MaxSdkPlacement> {
     void LoadedAnswer(const vendor::MediationAdInfo& info);
     void FailedAnswer(const vendor::MediationErrorInfo& error);
     void ReloadAfter(float seconds);
+    // After a failed display: loads again unless the SDK still holds this unit's ad.
+    void ReloadUnlessHeld();
     void Displayed();
 
     MaxSdkAdapter& owner_;

@@ -313,6 +313,26 @@ TEST_F(MediationTest, ReportsFromAWorkerThreadReachTheGameOnTheMainThread) {
     EventCenter::RemoveEvent(&owner);
 }
 
+// A rewarded video asked for while an interstitial is on screen is refused; the rewarded ad
+// it refused stays loaded and offered, without a load that would never be answered.
+TEST_F(MediationTest, ADisplayRefusedWhileAnotherAdShowsKeepsTheLoadedAd) {
+    Start(Asset(kKey, kReward, kInter, ""));
+    ASSERT_TRUE(
+        StepUntil([this] { return RewardReady() && Ads()->IsInterAdOk(ADTYPE::A_Auto); }, 100));
+    sdk->ScriptShow(Kind::Interstitial, kInter, Show::Watched(30));
+    Ads()->ShowInterstitialAd(ADTYPE::A_Auto);
+    Step(2);
+    ASSERT_EQ(sdk->State(Kind::Interstitial, kInter), FakeMediationSdk::UnitState::Showing);
+    std::vector<bool> got;
+    Ads()->ShowRewardAd([&](bool ok) { got.push_back(ok); }, ADTYPE::A_Auto);
+    Step(2);
+    EXPECT_EQ(got, std::vector<bool>{false});
+    EXPECT_EQ(sdk->LoadCount(Kind::Rewarded, kReward), 1);
+    StepFor(25);  // past the 20 s after which an unanswered load is asked again
+    EXPECT_TRUE(RewardReady());
+    EXPECT_EQ(sdk->LoadCount(Kind::Rewarded, kReward), 1);
+}
+
 struct BrokenAssetCase {
     const char* name;
     std::optional<std::string> asset;

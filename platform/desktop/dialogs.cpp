@@ -63,20 +63,30 @@ class WindowMediationSdk : public vendor::FakeMediationSdk {
     explicit WindowMediationSdk(std::shared_ptr<DialogQueue> dialogs)
         : dialogs_(std::move(dialogs)) {}
 
+    // One ad at a time, counting its card: a request while a card is up is refused as the SDK
+    // refuses one while an ad is on screen; an unready ad, or one asked for while an ad plays,
+    // fails as the simulated SDK decides.
     void ShowRewardedAd(const std::string& adUnitId, const std::string& placement,
                         const std::string& customData) override {
-        if (!IsRewardedAdReady(adUnitId))
+        if (cardUp_) return RefuseWhileCardUp(AdKind::Rewarded, adUnitId);
+        if (!IsRewardedAdReady(adUnitId) || AnyShowing())
             return FakeMediationSdk::ShowRewardedAd(adUnitId, placement, customData);
         Ask(AdKind::Rewarded, adUnitId, placement, customData);
     }
     void ShowInterstitial(const std::string& adUnitId, const std::string& placement,
                           const std::string& customData) override {
-        if (!IsInterstitialReady(adUnitId))
+        if (cardUp_) return RefuseWhileCardUp(AdKind::Interstitial, adUnitId);
+        if (!IsInterstitialReady(adUnitId) || AnyShowing())
             return FakeMediationSdk::ShowInterstitial(adUnitId, placement, customData);
         Ask(AdKind::Interstitial, adUnitId, placement, customData);
     }
 
   private:
+    void RefuseWhileCardUp(AdKind kind, const std::string& unit) {
+        RefuseShow(kind, unit, vendor::MediationErrorCode::FullscreenAdAlreadyShowing,
+                   "Another ad is showing");
+    }
+
     void Ask(AdKind kind, const std::string& unit, const std::string& placement,
              const std::string& customData) {
         const bool rewarded = kind == AdKind::Rewarded;
@@ -85,10 +95,12 @@ class WindowMediationSdk : public vendor::FakeMediationSdk {
         d.text = "A simulated ad (" + unit + (placement.empty() ? "" : ", " + placement) + ")";
         d.buttons = rewarded ? std::vector<std::string>{"Watch to the end", "Close early"}
                              : std::vector<std::string>{"Close"};
-        std::weak_ptr<FakeMediationSdk> weak = weak_from_this();
+        std::weak_ptr<WindowMediationSdk> weak =
+            std::static_pointer_cast<WindowMediationSdk>(shared_from_this());
         d.answer = [weak, kind, unit, placement, customData](int button) {
             auto sdk = weak.lock();
             if (!sdk) return;
+            sdk->cardUp_ = false;
             // The ad plays out shortly after the click, as the player chose.
             sdk->ScriptShow(kind, unit,
                             button == 0 ? ShowOutcome::Watched(0.2) : ShowOutcome::Skipped(0.2));
@@ -97,10 +109,12 @@ class WindowMediationSdk : public vendor::FakeMediationSdk {
             else
                 sdk->FakeMediationSdk::ShowInterstitial(unit, placement, customData);
         };
+        cardUp_ = true;
         dialogs_->Show(std::move(d));
     }
 
     std::shared_ptr<DialogQueue> dialogs_;
+    bool cardUp_ = false;  // main thread: shows are asked and cards answered there
 };
 
 }  // namespace

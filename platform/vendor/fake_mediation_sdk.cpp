@@ -402,6 +402,22 @@ void FakeMediationSdk::Show(AdKind kind, const std::string& adUnitId,
     if (rewards && outcome.rewardAfterHidden) ScheduleLocked(outcome.duration, reward);
 }
 
+void FakeMediationSdk::RefuseShow(AdKind kind, const std::string& adUnitId, MediationErrorCode code,
+                                  std::string message) {
+    std::lock_guard guard(lock_);
+    ++units_[{kind, adUnitId}].showCount;
+    FullscreenAdEvents* events = &EventsOf(kind);
+    MediationErrorInfo error{code, std::move(message)};
+    ScheduleLocked(0, [events, id = adUnitId, error]() -> std::function<void()> {
+        return [events, id, error] { events->OnAdDisplayFailed.Invoke(id, error, {}); };
+    });
+}
+
+bool FakeMediationSdk::AnyShowing() const {
+    std::lock_guard guard(lock_);
+    return anyShowing_;
+}
+
 void FakeMediationSdk::LoadRewardedAd(const std::string& adUnitId) {
     Load(AdKind::Rewarded, adUnitId);
 }

@@ -117,6 +117,14 @@ class FakeMediationSdk : public MediationSdk,
     static constexpr const char* kVersion = "1.4.0-sim";
     static constexpr const char* kPumpObject = "[MediationSdk]";
 
+  protected:
+    // Answers a show request at once with a failed display, as the SDK does when it cannot
+    // start one; it counts as a show request of the unit.
+    void RefuseShow(AdKind kind, const std::string& adUnitId, MediationErrorCode code,
+                    std::string message);
+    // Whether a full-screen ad is on screen.
+    bool AnyShowing() const;
+
   private:
     struct Unit {
         UnitState state = UnitState::NotLoaded;

@@ -332,4 +332,43 @@ TEST_F(DeviceDialogTest, AnAdPlaysOutAsThePlayerAnswersItsCard) {
     EXPECT_EQ(dialogs.current(), nullptr);
 }
 
+// One ad at a time: a request while a card is up, or while the chosen ad plays, gets no card of
+// its own but the refusal the SDK gives while an ad is on screen.
+TEST_F(DeviceDialogTest, ARequestWhileAnAdIsUpIsRefusedWithoutACard) {
+    auto sdk = std::dynamic_pointer_cast<vendor::FakeMediationSdk>(vendor::MediationSdk::Current());
+    ASSERT_TRUE(sdk);
+    std::vector<std::string> failed;
+    auto note = [&](const std::string& unit, const vendor::MediationErrorInfo& error,
+                    const vendor::MediationAdInfo&) {
+        failed.push_back(unit + " " + vendor::MediationErrorCodeName(error.code));
+    };
+    sdk->Rewarded.OnAdDisplayFailed.Subscribe(note);
+    sdk->Interstitial.OnAdDisplayFailed.Subscribe(note);
+    sdk->LoadRewardedAd("unit");
+    sdk->LoadInterstitial("inter");
+    sdk->Advance(2);
+
+    sdk->ShowRewardedAd("unit", "hint", "");
+    ASSERT_NE(dialogs.current(), nullptr);
+    sdk->ShowRewardedAd("unit", "hint", "");  // the same ad again
+    sdk->ShowInterstitial("inter", "", "");   // another one
+    sdk->Advance(0);
+    EXPECT_EQ(failed, (std::vector<std::string>{"unit FullscreenAdAlreadyShowing",
+                                                "inter FullscreenAdAlreadyShowing"}));
+    ClickButton(0);
+    EXPECT_EQ(dialogs.current(), nullptr) << "a second card was queued";
+    sdk->Advance(0.1);
+    sdk->ShowInterstitial("inter", "", "");  // while the watched ad plays
+    sdk->Advance(0);
+    EXPECT_EQ(dialogs.current(), nullptr);
+    EXPECT_EQ(failed.size(), 3u);
+    EXPECT_EQ(failed.back(), "inter FullscreenAdAlreadyShowing");
+
+    // Once it is over, the next request gets its card.
+    sdk->Advance(1);
+    sdk->ShowInterstitial("inter", "", "");
+    ASSERT_NE(dialogs.current(), nullptr);
+    EXPECT_EQ(dialogs.current()->title, "Ad");
+}
+
 }  // namespace

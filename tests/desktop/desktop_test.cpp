@@ -361,7 +361,7 @@ TEST_F(DeviceDialogTest, ARequestWhileAnAdIsUpIsRefusedWithoutACard) {
     sdk->ShowInterstitial("inter", "", "");  // while the watched ad plays
     sdk->Advance(0);
     EXPECT_EQ(dialogs.current(), nullptr);
-    EXPECT_EQ(failed.size(), 3u);
+    ASSERT_EQ(failed.size(), 3u);
     EXPECT_EQ(failed.back(), "inter FullscreenAdAlreadyShowing");
 
     // Once it is over, the next request gets its card.

@@ -175,9 +175,15 @@ struct ToBidAsset {
 };
 
 struct TopOnCfg {
+    // The app key is a secret: it comes from the build (KORVANE_TOPON_APP_KEY), which has no
+    // default, unless the asset carries one of its own.
+    static std::string BuildAppKey();
+
     std::string appId;
-    std::string appKey = "0f3c8a61e5b29d47c1a06e83b7f452d9";
+    std::string appKey = BuildAppKey();
     std::string InterteristalCodeID, RewardVideoCodeID, BannerCodeID, AdmobID, Name;
+
+    bool IsConfigured() const { return !appKey.empty(); }
 
     template <class V>
     void Visit(V&& v) {
@@ -196,6 +202,8 @@ struct TopOnAsset {
     void Visit(V&& v) {
         v("android", android), v("ios", ios);
     }
+    // A warning for each platform left without an app key.
+    void CheckConfigured() const;
 };
 
 // Reading and writing the records by field name.
@@ -215,6 +223,7 @@ class AdNetworkAssets {
         }
         A a;
         Read(j, a, A::kName);
+        if constexpr (requires { a.CheckConfigured(); }) a.CheckConfigured();
         return a;
     }
     template <class A>

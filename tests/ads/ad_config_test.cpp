@@ -256,9 +256,14 @@ TEST_F(AdConfigTest, ShippedAssetsReadWithoutSecrets) {
     auto mtg = AdBase::GetConfig<K_SDK::MTGAdAsset>("MTGAdAsset", json);
     ASSERT_TRUE(mtg);
     EXPECT_EQ(mtg->AppKey, "");
+    // The shipped asset carries public ids only; its app key is the build's (none by default).
+    auto shippedTopOn =
+        engine::Resources::Load<engine::TextAsset>("KSDK/Android/GooglePlay/TopOnAsset");
+    ASSERT_TRUE(shippedTopOn);
+    EXPECT_EQ(std::string(shippedTopOn->text()).find("appKey"), std::string::npos);
     auto topOn = AdBase::GetConfig<K_SDK::TopOnAsset>("TopOnAsset", json);
     ASSERT_TRUE(topOn);
-    EXPECT_EQ(topOn->android.appKey, "0f3c8a61e5b29d47c1a06e83b7f452d9");
+    EXPECT_EQ(topOn->android.appKey, K_SDK::TopOnCfg::BuildAppKey());
     EXPECT_FALSE(topOn->ios.appId.empty());
     ASSERT_TRUE(AdBase::GetConfig<K_SDK::FBAdAsset>("FBAdAsset", json));
     ASSERT_TRUE(AdBase::GetConfig<K_SDK::VungleAdAsset>("VungleAdAsset", json));
@@ -346,8 +351,37 @@ TEST_F(AdConfigTest, UnreadableAssetGivesNoneAndKeepsDefaultsOnBadMembers) {
         R"({"android": {"appId": "a1"}, "ios": "none"})");
     ASSERT_TRUE(topOn);
     EXPECT_EQ(topOn->android.appId, "a1");
-    EXPECT_EQ(topOn->android.appKey, "0f3c8a61e5b29d47c1a06e83b7f452d9");
+    EXPECT_EQ(topOn->android.appKey, K_SDK::TopOnCfg::BuildAppKey());
     EXPECT_TRUE(log.Contains(engine::LogType::Warning, "\"ios\""));
+}
+
+struct AppKeyCase {
+    const char* name;
+    const char* json;
+    std::string androidKey;  // the key read for Android
+    bool warned;             // the "unconfigured" line for Android
+};
+
+// The app key is a secret: it comes from the build alone (with no default there) unless the
+// asset brings its own, and a platform left without one says so.
+TEST_F(AdConfigTest, TheTopOnAppKeyIsTheBuildsOrTheAssetsOwn) {
+    const std::string build = K_SDK::TopOnCfg::BuildAppKey();
+    const std::vector<AppKeyCase> cases = {
+        {"no key in the asset", R"({"android": {"appId": "a1"}})", build, build.empty()},
+        {"the asset's own key", R"({"android": {"appId": "a1", "appKey": "own"}})", "own", false},
+    };
+    for (const AppKeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::LogCapture log;
+        auto topOn = K_SDK::AdNetworkAssets::Parse<K_SDK::TopOnAsset>(c.json);
+        ASSERT_TRUE(topOn);
+        EXPECT_EQ(topOn->android.appKey, c.androidKey);
+        EXPECT_EQ(topOn->android.IsConfigured(), !c.androidKey.empty());
+        EXPECT_EQ(log.Contains(engine::LogType::Warning,
+                               "TopOnAsset: no app key for android (build setting "
+                               "KORVANE_TOPON_APP_KEY is empty); the network stays unconfigured"),
+                  c.warned);
+    }
 }
 
 TEST_F(AdConfigTest, CheckIDAlertsOnAnEmptyId) {

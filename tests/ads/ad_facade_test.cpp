@@ -260,7 +260,8 @@ TEST_F(AdFacadeTest, ShowCountsAndAnnouncesOnlyWhenTheNetworkDisplays) {
 }
 
 TEST_F(AdFacadeTest, ANewRequestReplacesTheOneWaiting) {
-    AddNetwork().reward = true;
+    FakeNetwork& net = AddNetwork();
+    net.reward = true;
     std::vector<int> got;
     manager->ShowRewardAd([&](bool) { got.push_back(1); }, ADTYPE::A_Auto);
     manager->ShowRewardAd([&](bool) { got.push_back(2); }, ADTYPE::A_Auto);
@@ -271,8 +272,16 @@ TEST_F(AdFacadeTest, ANewRequestReplacesTheOneWaiting) {
     // A second video without a callback of its own answers the request still waiting.
     got.clear();
     manager->ShowRewardAd([&](bool) { got.push_back(3); }, ADTYPE::A_Auto);
+    const int shown = net.rewardShows;
     manager->ShowRewardAd2();
+    EXPECT_EQ(net.rewardShows, shown + 1);  // the second video is shown
+    EXPECT_TRUE(manager->IsRewardRequestPending());
+    Step(1);
+    EXPECT_TRUE(got.empty());  // starting it answers nothing
     EventCenter::SendEvent(EventCenterName::RewardComplete);
+    Step(1);
+    EXPECT_EQ(got, std::vector<int>{3});
+    EventCenter::SendEvent(EventCenterName::RewardComplete);  // its reward came: no second pay
     Step(1);
     EXPECT_EQ(got, std::vector<int>{3});
 }

@@ -387,25 +387,56 @@ TEST(AdWeightedPick, SameSeedSameSequenceAndEmptyListGivesNone) {
     EXPECT_TRUE(AdRandomCtr::GetItemRandom3(list));
 }
 
-// A network picked a third time in a row is replaced by the exclusion choice.
+// The network the choice of a weighted request settled on, from its log line.
+std::string LastWeightedChoice(const engine::LogCapture& log) {
+    const std::string mark = "即将播放插页广告: ";
+    std::string chosen;
+    for (const engine::LogLine& line : log.lines())
+        if (auto at = line.text.find(mark); at != std::string::npos)
+            chosen = line.text.substr(at + mark.size());
+    return chosen;
+}
+
+// A network picked a third time in a row is replaced by the exclusion choice, whatever that
+// choice draws: over many draws the third request never settles on the pick itself, and the
+// repeat count starts over. The exclusion may draw A_Auto, which takes the plain choice.
 TEST_F(AdSelectionTest, WeightedInterstitialChoiceLimitsRepeats) {
-    AdRandomCtr::SeedGenerator(7);
     ASSERT_TRUE(AdRandomCtr::InitRandomConfig(
         R"({"InterstitialAd": {"other": {"key": ["A_Admob"], "value": [1]}}})"));
-    FakeNetwork& gdt = AddTestAd(ctr, ADTYPE::A_GDT);
-    FakeNetwork& admob = AddTestAd(ctr, ADTYPE::A_Admob);
-    gdt.inter = admob.inter = true;
-    ctr.Init();
-    std::vector<int> admobAfter;
-    for (int i = 0; i < 3; ++i) {
-        ctr.ShowInterstitialAd(ADTYPE::A_Config);
-        admobAfter.push_back(admob.interShows);
-        Seconds(7);
+    std::map<std::string, int> replacements;
+    for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        AdRandomCtr::SeedGenerator(seed);
+        AdCtr registry;
+        FakeNetwork& gdt = AddTestAd(registry, ADTYPE::A_GDT);
+        FakeNetwork& admob = AddTestAd(registry, ADTYPE::A_Admob);
+        gdt.inter = admob.inter = true;
+        registry.Init();
+        engine::LogCapture log;
+        std::vector<int> admobAfter;
+        for (int i = 0; i < 3; ++i) {
+            registry.ShowInterstitialAd(ADTYPE::A_Config);
+            admobAfter.push_back(admob.interShows);
+            Seconds(7);
+        }
+        const std::string chosen = LastWeightedChoice(log);
+        EXPECT_NE(chosen, "A_Admob");
+        ++replacements[chosen];
+        EXPECT_EQ(gdt.interShows + admob.interShows, 3);
+        if (chosen == "A_Auto") {
+            EXPECT_EQ(admobAfter, (std::vector<int>{1, 2, 3}));  // the plain order's first
+        } else {
+            EXPECT_EQ(admobAfter, (std::vector<int>{1, 2, 2}));
+            EXPECT_EQ(gdt.interShows, 1);
+        }
+        EXPECT_EQ(registry.lookInterstitialCount.type, ADTYPE::A_Auto);
+        EXPECT_EQ(registry.lookInterstitialCount.count, 0);
     }
-    EXPECT_EQ(admobAfter, (std::vector<int>{1, 2, 2}));
-    EXPECT_EQ(gdt.interShows, 1);
-    EXPECT_EQ(ctr.lookInterstitialCount.type, ADTYPE::A_Auto);
-    EXPECT_EQ(ctr.lookInterstitialCount.count, 0);
+    // Every entry of the exclusion came up among the draws.
+    EXPECT_EQ(replacements.size(), 3u);
+    EXPECT_GT(replacements["A_GDT"], 0);
+    EXPECT_GT(replacements["A_Auto"], 0);
+    EXPECT_GT(replacements["A_Config"], 0);
 }
 
 TEST_F(AdSelectionTest, WeightedChoiceWithoutConfigurationTakesThePlainChoice) {

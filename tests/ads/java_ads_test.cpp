@@ -146,7 +146,9 @@ TEST_F(JavaAdsTest, RewardAndCloseCountOnlyWhileARequestWaits) {
             FromJava(m, "1");
         Step(2);
         EXPECT_EQ(Take(), c.events);
-        EXPECT_FALSE(NativeCallBack::RewardPending() && c.reward);
+        // Whatever was asked, the messages leave no request waiting, and opened none.
+        EXPECT_FALSE(NativeCallBack::RewardPending());
+        EXPECT_FALSE(NativeCallBack::InterstitialPending());
     }
 }
 

@@ -29,8 +29,6 @@ State& state() {
     return perRun.get();
 }
 
-// Shared with producers on any thread; each list has its own lock, held only to append or
-// to take a batch.
 // Each item remembers the engine run it was queued in: what arrives before the run's Loom
 // starts waits for it, and what an earlier run left never runs.
 template <class Item>
@@ -39,6 +37,8 @@ struct RunItem {
     Item item;
 };
 
+// Shared with producers on any thread; each list has its own lock, held only to append or
+// to take a batch.
 struct Queues {
     std::mutex actionsLock;
     std::vector<RunItem<NoDelayedQueueItem>> actions;

@@ -19,8 +19,9 @@ namespace {
 constexpr std::string_view kDevButtons = "DevButtons";
 
 // The game's own stored keys besides the per-level ones; the developer reset deletes these and
-// nothing of the service layer.
-constexpr const char* kGameKeys[] = {"r17_remove_ad", "IsApprise", "Sound", "Language"};
+// nothing of the service layer. "r17_remove_ad" is left too: it records a purchase, and a reset
+// of the progress must not take back what the player paid for.
+constexpr const char* kGameKeys[] = {"IsApprise", "Sound", "Language"};
 
 bool IsUnlocked(const std::string& missionName) {
     return engine::StoredSettings::GetInt(missionName, 0) != 0;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -118,6 +119,10 @@ struct GoodCase {
     int limit, interLimit, interTime;
 };
 
+void PrintTo(const GoodCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class AdConfigGoodTest : public AdConfigTest, public ::testing::WithParamInterface<GoodCase> {};
 
 TEST_P(AdConfigGoodTest, ReadsWeightsTimesAHundred) {
@@ -204,6 +209,10 @@ struct BadCase {
     const char* name;
     const char* json;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AdConfigBadTest : public AdConfigTest, public ::testing::WithParamInterface<BadCase> {};
 
@@ -295,6 +304,10 @@ struct PathCase {
     std::vector<std::pair<std::string, std::string>> resources;
     std::optional<std::string> adId;  // none: not found
 };
+
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AdConfigPathTest : public AdConfigTest, public ::testing::WithParamInterface<PathCase> {};
 

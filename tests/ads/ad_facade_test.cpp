@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/transform.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -80,6 +82,10 @@ struct GateCase {
     int framesToOpen;
 };
 
+void PrintTo(const GateCase& c, std::ostream* os) {
+    *os << "step " << c.dt << " s";
+}
+
 class AdGateTest : public AdFacadeTest, public ::testing::WithParamInterface<GateCase> {};
 
 // Steps that divide the wait land exactly on 0, which must open the gate.
@@ -106,7 +112,8 @@ TEST_P(AdGateTest, OpensAfter180SecondsOfGameTimeAnd5SecondsAfterEachUse) {
 
 INSTANTIATE_TEST_SUITE_P(FrameSteps, AdGateTest,
                          ::testing::Values(GateCase{0.25f, 720}, GateCase{0.5f, 360},
-                                           GateCase{1.0f, 180}, GateCase{0.125f, 1440}));
+                                           GateCase{1.0f, 180}, GateCase{0.125f, 1440}),
+                         test_support::PrintedName{});
 
 TEST_F(AdFacadeTest, GateIsShutByEveryGatedRequestEvenWhenNothingIsShown) {
     FakeNetwork& net = AddNetwork();
@@ -163,6 +170,10 @@ struct RewardCase {
     int rewardCloses;
     int completions;  // the user record's completed-reward counter
 };
+
+void PrintTo(const RewardCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AdRewardResultTest : public AdFacadeTest, public ::testing::WithParamInterface<RewardCase> {};
 

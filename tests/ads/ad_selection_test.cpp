@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -193,6 +195,10 @@ struct SpacingCase {
     bool secondShown;
 };
 
+void PrintTo(const SpacingCase& c, std::ostream* os) {
+    *os << "gap " << c.gapSeconds << " s";
+}
+
 class AdSpacingTest : public AdSelectionTest, public ::testing::WithParamInterface<SpacingCase> {};
 
 TEST_P(AdSpacingTest, TwoInterstitialsAreNeverShownWithinSixSeconds) {
@@ -208,7 +214,8 @@ TEST_P(AdSpacingTest, TwoInterstitialsAreNeverShownWithinSixSeconds) {
 
 INSTANTIATE_TEST_SUITE_P(Gaps, AdSpacingTest,
                          ::testing::Values(SpacingCase{0, false}, SpacingCase{5, false},
-                                           SpacingCase{6, true}, SpacingCase{30, true}));
+                                           SpacingCase{6, true}, SpacingCase{30, true}),
+                         test_support::PrintedName{});
 
 TEST_F(AdSelectionTest, FullScreenVideoGoesFirstAndIsAnnouncedWithoutCounter) {
     FakeNetwork& net = AddTestAd(ctr, ADTYPE::A_Auto);
@@ -256,6 +263,10 @@ struct RewardChoiceCase {
     LookCount look;
     ADTYPE shown;
 };
+
+void PrintTo(const RewardChoiceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AdRewardChoiceTest : public AdSelectionTest,
                            public ::testing::WithParamInterface<RewardChoiceCase> {};
@@ -332,6 +343,12 @@ struct WeightsCase {
     std::vector<int> weights;
 };
 
+void PrintTo(const WeightsCase& c, std::ostream* os) {
+    *os << "weights";
+    for (int w : c.weights)
+        *os << " " << w;
+}
+
 class AdWeightedPickTest : public ::testing::TestWithParam<WeightsCase> {};
 
 // Over a seeded generator each entry comes up in proportion to its weight; an entry of
@@ -364,7 +381,8 @@ TEST_P(AdWeightedPickTest, PicksFollowTheWeights) {
 INSTANTIATE_TEST_SUITE_P(Weights, AdWeightedPickTest,
                          ::testing::Values(WeightsCase{{100}}, WeightsCase{{100, 200}},
                                            WeightsCase{{300, 100}}, WeightsCase{{0, 100, 0}},
-                                           WeightsCase{{30, 30, 50, 10, 10}}, WeightsCase{{1, 1}}));
+                                           WeightsCase{{30, 30, 50, 10, 10}}, WeightsCase{{1, 1}}),
+                         test_support::PrintedName{});
 
 TEST(AdWeightedPick, SameSeedSameSequenceAndEmptyListGivesNone) {
     std::vector<ItemRandomObject> list(3);

@@ -82,9 +82,12 @@ class AssetLibTest : public ::testing::Test {
 };
 
 TEST_F(AssetLibTest, NothingLoadsBeforeStartUp) {
+    Copy("textures", "textures");  // there to be loaded, were the library started
     bool called = false;
     Asset::LoadABAsync(
         "textures", [&] { called = true; }, nullptr);
+    EXPECT_FALSE(called);
+    Steps(5);
     EXPECT_FALSE(called);
     EXPECT_FALSE(Asset::HasAb("textures"));
     EXPECT_FALSE(Asset::IsAnyLoading());
@@ -219,7 +222,16 @@ TEST_F(AssetLibTest, UnloadWithAndWithoutAssets) {
         EXPECT_EQ(held->name, "button");
         Steps(1);
     }
-    Asset::Unload("textures", false);  // not loaded: nothing
+    // Not loaded: nothing happens, nothing is logged, and the name still loads afterwards.
+    const std::size_t lines = log.lines().size();
+    EXPECT_NO_THROW(Asset::Unload("textures", false));
+    EXPECT_FALSE(Asset::HasAb("textures"));
+    EXPECT_EQ(log.lines().size(), lines);
+    bool again = false;
+    Asset::LoadABAsync(
+        "textures", [&] { again = Asset::HasAb("textures"); }, nullptr);
+    Steps(3);
+    EXPECT_TRUE(again);
 }
 
 TEST_F(AssetLibTest, LoadAssetLooksInEveryLoadedBundle) {

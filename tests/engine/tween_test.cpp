@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "alloc_counter.h"
 #include "engine.h"
 #include "log.h"
+#include "tests/support/case_names.h"
 #include "transform.h"
 #include "ui/canvas.h"
 #include "ui/graphic.h"
@@ -35,9 +38,14 @@ class TweenTest : public ::testing::Test {
 // ---- easing ----
 
 struct EaseCase {
+    const char* name;
     Ease ease;
     float mid;  // value at t = 0.5
 };
+
+void PrintTo(const EaseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EaseTest : public ::testing::TestWithParam<EaseCase> {};
 
@@ -52,19 +60,26 @@ TEST_P(EaseTest, StartsAtZeroEndsAtOneAndPassesItsMidpoint) {
 
 INSTANTIATE_TEST_SUITE_P(
     Curves, EaseTest,
-    ::testing::Values(EaseCase{Ease::Linear, 0.5f}, EaseCase{Ease::InSine, 0.2928932f},
-                      EaseCase{Ease::OutSine, 0.7071068f}, EaseCase{Ease::InOutSine, 0.5f},
-                      EaseCase{Ease::InQuad, 0.25f}, EaseCase{Ease::OutQuad, 0.75f},
-                      EaseCase{Ease::InOutQuad, 0.5f}, EaseCase{Ease::InCubic, 0.125f},
-                      EaseCase{Ease::OutCubic, 0.875f}, EaseCase{Ease::InOutCubic, 0.5f},
-                      EaseCase{Ease::InQuart, 0.0625f}, EaseCase{Ease::OutQuart, 0.9375f},
-                      EaseCase{Ease::InOutQuart, 0.5f}, EaseCase{Ease::InExpo, 0.03125f},
-                      EaseCase{Ease::OutExpo, 0.96875f}, EaseCase{Ease::InOutExpo, 0.5f},
-                      EaseCase{Ease::InBack, -0.0876975f}, EaseCase{Ease::OutBack, 1.0876975f},
-                      EaseCase{Ease::InOutBack, 0.5f}, EaseCase{Ease::InElastic, -0.015625f},
-                      EaseCase{Ease::OutElastic, 1.015625f}, EaseCase{Ease::InOutElastic, 0.5f},
-                      EaseCase{Ease::InBounce, 0.234375f}, EaseCase{Ease::OutBounce, 0.765625f},
-                      EaseCase{Ease::InOutBounce, 0.5f}));
+    ::testing::Values(
+        EaseCase{"Linear", Ease::Linear, 0.5f}, EaseCase{"InSine", Ease::InSine, 0.2928932f},
+        EaseCase{"OutSine", Ease::OutSine, 0.7071068f},
+        EaseCase{"InOutSine", Ease::InOutSine, 0.5f}, EaseCase{"InQuad", Ease::InQuad, 0.25f},
+        EaseCase{"OutQuad", Ease::OutQuad, 0.75f}, EaseCase{"InOutQuad", Ease::InOutQuad, 0.5f},
+        EaseCase{"InCubic", Ease::InCubic, 0.125f}, EaseCase{"OutCubic", Ease::OutCubic, 0.875f},
+        EaseCase{"InOutCubic", Ease::InOutCubic, 0.5f}, EaseCase{"InQuart", Ease::InQuart, 0.0625f},
+        EaseCase{"OutQuart", Ease::OutQuart, 0.9375f},
+        EaseCase{"InOutQuart", Ease::InOutQuart, 0.5f}, EaseCase{"InExpo", Ease::InExpo, 0.03125f},
+        EaseCase{"OutExpo", Ease::OutExpo, 0.96875f}, EaseCase{"InOutExpo", Ease::InOutExpo, 0.5f},
+        EaseCase{"InBack", Ease::InBack, -0.0876975f},
+        EaseCase{"OutBack", Ease::OutBack, 1.0876975f},
+        EaseCase{"InOutBack", Ease::InOutBack, 0.5f},
+        EaseCase{"InElastic", Ease::InElastic, -0.015625f},
+        EaseCase{"OutElastic", Ease::OutElastic, 1.015625f},
+        EaseCase{"InOutElastic", Ease::InOutElastic, 0.5f},
+        EaseCase{"InBounce", Ease::InBounce, 0.234375f},
+        EaseCase{"OutBounce", Ease::OutBounce, 0.765625f},
+        EaseCase{"InOutBounce", Ease::InOutBounce, 0.5f}),
+    test_support::NamedBy<&EaseCase::name>{});
 
 // ---- single tweens ----
 
@@ -135,6 +150,10 @@ struct LoopCase {
     int stepCompletes;
     bool complete;
 };
+
+void PrintTo(const LoopCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TweenLoopTest : public TweenTest, public ::testing::WithParamInterface<LoopCase> {};
 
@@ -260,6 +279,10 @@ struct RotateCase {
     float mid;
     float end;
 };
+
+void PrintTo(const RotateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TweenRotateTest : public TweenTest, public ::testing::WithParamInterface<RotateCase> {};
 
@@ -509,6 +532,10 @@ struct SequenceLoopCase {
     int callbacksAtZero;  // held callbacks fire only forwards
 };
 
+void PrintTo(const SequenceLoopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SequenceLoopTest : public TweenTest,
                          public ::testing::WithParamInterface<SequenceLoopCase> {};
 
@@ -736,6 +763,10 @@ struct TypeCase {
     int shown;  // characters revealed at the sample
     const char* expected;
 };
+
+void PrintTo(const TypeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TypeTextTest : public TweenTest, public ::testing::WithParamInterface<TypeCase> {};
 

@@ -1,11 +1,13 @@
 #include "level_fixture.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <random>
 #include <sstream>
 
 #include "app/game_commands.h"
 #include "app/start_scene.h"
+#include "game/levels/LevelCommon.h"
 #include "game/levels/MissionBase.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/MissionManager.h"
@@ -25,6 +27,9 @@ namespace {
 constexpr WindowName kWatched[] = {WindowName::Window_WakeUp, WindowName::Window_Dance,
                                    WindowName::Window_Cry, WindowName::Window_GirlSleep,
                                    WindowName::Window_Result};
+
+// Levels draw from one generator for the whole process; every test starts it from here.
+constexpr std::uint32_t kLevelSeed = 20240601;
 
 }  // namespace
 
@@ -92,6 +97,9 @@ void LevelGame::SetUp() {
     engine::StartPlatform();
     game::RegisterStartScene(engine);
     engine::TypeRegistry::Get().InstallStartupHooks(engine);
+    // The levels' draws (where a tank fires, when a canopy opens) repeat from run to run; a
+    // test that tables seeds sets its own before it opens its level.
+    LevelRandom::Seed(kLevelSeed);
     engine.Boot(game::kStartScene);
     ASSERT_TRUE(
         StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInit(); }, 10))

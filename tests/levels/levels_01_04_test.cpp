@@ -2,6 +2,8 @@
 // their item only once, handlers that ignore the wrong item, and the eggs' timing in level 3.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "game/shell/Window_Bag.h"
 #include "level_fixture.h"
 #include "platform/engine/tween.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -37,7 +40,8 @@ TEST_P(OpensCleanly, WithoutWarnings) {
             << line.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, OpensCleanly, ::testing::Values(1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(Levels, OpensCleanly, ::testing::Values(1, 2, 3, 4),
+                         test_support::ValueName{"Mission"});
 
 // A tap the level must ignore: after the set-up, the tap changes nothing and the selected item
 // stays selected.
@@ -129,6 +133,10 @@ struct OpenedOnce {
     const char* item;
 };
 
+void PrintTo(const OpenedOnce& c, std::ostream* os) {
+    *os << "Mission" << c.level << " " << c.item;
+}
+
 class OpensOnce : public LevelGame, public ::testing::WithParamInterface<OpenedOnce> {};
 
 TEST_P(OpensOnce, ItemIsTakenOnce) {
@@ -155,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
         OpenedOnce{4,
                    "tap Btn_GetBible\nwait 1.5\ntapitem M4Bible\nwait 1\n"
                    "tapgiver M4Hummer\n",
-                   "tap Btn_Close\nwait 1\ntapitem M4Bible\nwait 1\n", "M4Hummer"}));
+                   "tap Btn_Close\nwait 1\ntapitem M4Bible\nwait 1\n", "M4Hummer"}),
+    test_support::PrintedName{});
 
 class EggFlight : public LevelGame, public ::testing::WithParamInterface<unsigned> {};
 
@@ -185,6 +194,7 @@ TEST_P(EggFlight, WinFollowsTheLastEgg) {
         EXPECT_EQ(egg->color().a, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, EggFlight, ::testing::Values(1u, 7u, 42u));
+INSTANTIATE_TEST_SUITE_P(Seeds, EggFlight, ::testing::Values(1u, 7u, 42u),
+                         test_support::ValueName{"Seed"});
 
 }  // namespace

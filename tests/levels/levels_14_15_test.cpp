@@ -2,10 +2,13 @@
 // and his catch at the very end of the fall, and the fight that no defence can settle.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "game/levels/Mission14.h"
 #include "game/levels/Mission15.h"
 #include "level_fixture.h"
 #include "platform/engine/input.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -41,6 +44,10 @@ struct TiltCase {
     float x;  // where the man stands a second into the fall
 };
 
+void PrintTo(const TiltCase& c, std::ostream* os) {
+    *os << "tilt " << c.tilt;
+}
+
 class Mission14Tilt : public Mission14Fall, public ::testing::WithParamInterface<TiltCase> {};
 
 TEST_P(Mission14Tilt, SteersTheManWithinTheStreet) {
@@ -54,7 +61,8 @@ TEST_P(Mission14Tilt, SteersTheManWithinTheStreet) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, Mission14Tilt,
                          ::testing::Values(TiltCase{0, 0}, TiltCase{1, 245}, TiltCase{-1, -245},
-                                           TiltCase{9, 245}, TiltCase{-9, -245}));
+                                           TiltCase{9, 245}, TiltCase{-9, -245}),
+                         test_support::PrintedName{});
 
 // The fall lasts 8 s; the man may catch the phone up to its last frame. Either the catch in
 // that frame loses with no win after it, or, untouched, that frame ends the fall and wins.

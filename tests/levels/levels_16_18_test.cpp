@@ -13,6 +13,7 @@
 #include "game/shell/UIRoot.h"
 #include "game/shell/Window_Bag.h"
 #include "level_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -87,7 +88,8 @@ TEST_P(Mission16Dive, KeeperDivesTowardsTheTap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, Mission16Dive,
-                         ::testing::Values(Dive{100, -1, 16}, Dive{-100, 1, -16}, Dive{0, 1, 84}));
+                         ::testing::Values(Dive{100, -1, 16}, Dive{-100, 1, -16}, Dive{0, 1, 84}),
+                         test_support::PrintedName{});
 
 // ---- Mission17 ----
 
@@ -123,7 +125,8 @@ TEST_P(Mission17Press, ShortPressPocketsTheBombLongPressShowsTheWire) {
 
 INSTANTIATE_TEST_SUITE_P(Times, Mission17Press,
                          ::testing::Values(Press{0.2f, false}, Press{1.9f, false},
-                                           Press{2.05f, true}));
+                                           Press{2.05f, true}),
+                         test_support::PrintedName{});
 
 using Mission17Test = LevelGame;
 
@@ -212,6 +215,7 @@ TEST_P(Mission18Drop, CarsCatchTheManOnlyUnderThem) {
 
 INSTANTIATE_TEST_SUITE_P(Heights, Mission18Drop,
                          ::testing::Values(Drop{-300, false}, Drop{-299, true}, Drop{32, true},
-                                           Drop{33, false}));
+                                           Drop{33, false}),
+                         test_support::PrintedName{});
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "game/shell/UIRoot.h"
 #include "level_fixture.h"
 #include "platform/engine/prefs.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -145,7 +146,8 @@ TEST_P(TankBeat, SleepsTheGirlOnAFixedBeat) {
         EXPECT_EQ(boom->localScale().x, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, TankBeat, ::testing::Values(1u, 2u, 3u));
+INSTANTIATE_TEST_SUITE_P(Seeds, TankBeat, ::testing::Values(1u, 2u, 3u),
+                         test_support::ValueName{"Seed"});
 
 // Once an ending has begun the others are refused: input is blocked, and a handler reached
 // anyway is logged and does nothing.

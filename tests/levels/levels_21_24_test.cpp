@@ -3,6 +3,8 @@
 // policeman's walk, the man's moves on the grid, and the ball and rope.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdlib>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "game/shell/UIRoot.h"
 #include "game/shell/Window_Bag.h"
 #include "level_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -96,6 +99,10 @@ struct PopCase {
     float facing;
 };
 
+void PrintTo(const PopCase& c, std::ostream* os) {
+    *os << "stopped after " << c.wait << " s";
+}
+
 class PoliceSide : public Police, public ::testing::WithParamInterface<PopCase> {};
 
 TEST_P(PoliceSide, ManComesUpBehindThePoliceman) {
@@ -114,7 +121,8 @@ TEST_P(PoliceSide, ManComesUpBehindThePoliceman) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HoleSides, PoliceSide,
-                         ::testing::Values(PopCase{0.5f, 170, 1}, PopCase{1.8f, -190, -1}));
+                         ::testing::Values(PopCase{0.5f, 170, 1}, PopCase{1.8f, -190, -1}),
+                         test_support::PrintedName{});
 
 using Moles = OnLevel<Mission23, 23>;
 
@@ -158,7 +166,8 @@ TEST_P(MoleWalk, MissesMoveTheManOneHoleAndTheFifthLoses) {
     EXPECT_EQ(watch->Opened(WindowName::Window_Dance), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, MoleWalk, ::testing::Range<std::uint32_t>(1, 9));
+INSTANTIATE_TEST_SUITE_P(Seeds, MoleWalk, ::testing::Range<std::uint32_t>(1, 9),
+                         test_support::ValueName{"Seed"});
 
 using Knockout = OnLevel<Mission24, 24>;
 

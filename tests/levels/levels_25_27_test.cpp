@@ -15,6 +15,7 @@
 #include "game/shell/Window_Bag.h"
 #include "level_fixture.h"
 #include "platform/runner/script_world.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ TEST_P(Mission25Swipe, OnlyASwipeOfMoreThanTenPixelsAnEventSlaps) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Mission25Swipe,
                          ::testing::Values(Swipe{10, false}, Swipe{-10, false}, Swipe{11, true},
-                                           Swipe{-11, true}));
+                                           Swipe{-11, true}),
+                         test_support::PrintedName{});
 
 using Mission25Test = LevelGame;
 

@@ -11,6 +11,7 @@
 #include "game/levels/Mission29.h"
 #include "game/shell/UIRoot.h"
 #include "level_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -188,6 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Shots, Archer,
                          ::testing::Values(Shot{"Btn_TargerClick(0)", 0, false, 2.2f},
                                            Shot{"Btn_TargerClick(1)", 1, false, 2.2f},
                                            Shot{"Btn_TargerClick(2)", 2, false, 2.2f},
-                                           Shot{"Btn_ManClick", -1, true, 2.0f}));
+                                           Shot{"Btn_ManClick", -1, true, 2.0f}),
+                         test_support::PrintedName{});
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "game/levels/Mission32.h"
 #include "game/shell/UIRoot.h"
 #include "level_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Fingers{"two on one mark", "-160 -140 -150 -140 105 -140"},
                       Fingers{"on the first mark's edge", "-112 -140 -28 -140 105 -140"},
                       Fingers{"on the second mark's edge", "-160 -140 20 -140 105 -140"},
-                      Fingers{"on the third mark's edge", "-160 -140 -28 -140 58 -140"}));
+                      Fingers{"on the third mark's edge", "-160 -140 -28 -140 58 -140"}),
+    test_support::PrintedName{});
 
 using Mission30Test = LevelGame;
 
@@ -172,7 +174,8 @@ TEST_P(Mission32Release, PlateStaysOnlyInsideTheSpot) {
 INSTANTIATE_TEST_SUITE_P(Spot, Mission32Release,
                          ::testing::Values(Release{-204, -236, true}, Release{-121, -305, true},
                                            Release{-205, -272, false}, Release{-120, -272, false},
-                                           Release{-165, -306, false}, Release{-165, -235, false}));
+                                           Release{-165, -306, false}, Release{-165, -235, false}),
+                         test_support::PrintedName{});
 
 struct Loss {
     const char* before;  // taps before the enemy plays
@@ -203,6 +206,7 @@ TEST_P(Mission32Loss, ShowsHowTheManWasCaught) {
 INSTANTIATE_TEST_SUITE_P(Ways, Mission32Loss,
                          ::testing::Values(Loss{"", &Mission32::m_ManHit},
                                            Loss{"tap Btn_WhiteClick\n", &Mission32::m_ManLeg},
-                                           Loss{"tap Btn_ManClick\n", &Mission32::m_ManPot}));
+                                           Loss{"tap Btn_ManClick\n", &Mission32::m_ManPot}),
+                         test_support::PrintedName{});
 
 }  // namespace

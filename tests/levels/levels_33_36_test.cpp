@@ -12,6 +12,7 @@
 #include "game/shell/UIRoot.h"
 #include "level_fixture.h"
 #include "platform/engine/input.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -96,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, Mission35End,
                                            RailwayEnd{
                                                "tapgiver M35Hummer\nwait 1.5\ntapitem M35Hummer\n"
                                                "tap Btn_ManClick\n",
-                                               1.5f}));
+                                               1.5f}),
+                         test_support::PrintedName{});
 
 // ---- Mission36 ----
 
@@ -154,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(Thresholds, Mission36Tilt,
                                            SideTilt{-0.75f, 0.1f, false},
                                            SideTilt{0.76f, 0.1f, true}, SideTilt{-0.9f, 0.2f, true},
                                            // Hard, but along y more than sideways: no crawl.
-                                           SideTilt{0.9f, 0.95f, false}));
+                                           SideTilt{0.9f, 0.95f, false}),
+                         test_support::PrintedName{});
 
 TEST_F(Mission36Walk, ShakesInOneDirectionCountOnce) {
     StartWalking();

@@ -16,6 +16,7 @@
 #include "game/shell/Window_Bag.h"
 #include "level_fixture.h"
 #include "platform/engine/prefs.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -262,7 +263,8 @@ TEST_P(Mission39Area, HoldAreaExcludesItsBounds) {
 INSTANTIATE_TEST_SUITE_P(Bounds, Mission39Area,
                          ::testing::Values(HoldPoint{0, 34, false}, HoldPoint{0, 200, false},
                                            HoldPoint{70, 100, false}, HoldPoint{-70, 100, false},
-                                           HoldPoint{0, 35, true}, HoldPoint{69, 199, true}));
+                                           HoldPoint{0, 35, true}, HoldPoint{69, 199, true}),
+                         test_support::PrintedName{});
 
 // Once the room's spin has settled a loss, holding the top wins nothing.
 TEST_F(Mission39Test, HoldAfterTheLossIsIgnored) {
@@ -352,7 +354,8 @@ TEST_P(Mission40Tilt, ThirdTapTheSameWayDoesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Directions, Mission40Tilt,
                          ::testing::Values(Tilt{"Btn_LeftClick", -1, -50},
-                                           Tilt{"Btn_RightClick", 1, -70}));
+                                           Tilt{"Btn_RightClick", 1, -70}),
+                         test_support::PrintedName{});
 
 // Once the last support is gone and the loss is settled, two fingers pull nothing.
 using Mission40Test = LevelGame;

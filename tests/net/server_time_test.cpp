@@ -21,6 +21,8 @@
 #include "platform/engine/log.h"
 #include "platform/web/udp.h"
 #include "tests/fakes/sntp_server.h"
+#include "tests/support/case_names.h"
+#include "tests/support/sntp_behaviour_names.h"
 
 namespace {
 
@@ -484,7 +486,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SntpServer::Behaviour::WrongOriginate, SntpServer::Behaviour::Garbage,
                       SntpServer::Behaviour::ClientMode, SntpServer::Behaviour::Unsynchronised,
                       SntpServer::Behaviour::ZeroTransmit, SntpServer::Behaviour::Short,
-                      SntpServer::Behaviour::Silent));
+                      SntpServer::Behaviour::Silent),
+    test_support::PrintedName{});
 
 TEST_F(ServerTimeTest, AServerThatFailsFirstIsAskedAgainAfterABackOff) {
     SntpServer a, b;

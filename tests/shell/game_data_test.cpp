@@ -2,6 +2,9 @@
 // or a missing key gives.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "core/hooks.h"
 #include "game/shell/GameDataManager.h"
 #include "game/shell/LanguageManager.h"
@@ -124,6 +127,10 @@ struct SoundCase {
     int stored;  // "Sound" before start; -1 none
     bool on;
 };
+
+void PrintTo(const SoundCase& c, std::ostream* os) {
+    *os << (c.stored < 0 ? std::string("Unset") : "Stored" + std::to_string(c.stored));
+}
 
 class SoundTest : public ShellTest, public ::testing::WithParamInterface<SoundCase> {
   protected:

@@ -152,7 +152,14 @@ TEST_F(MissionTest, DarkPanelsOpenBehindTheVeilAndNoneIsLost) {
     EXPECT_TRUE(panel->gameObject()->activeSelf());
     missions().CloseAllPanel();
     EXPECT_FALSE(panel->gameObject()->activeSelf());
-    missions().ClosePanel();  // none open: nothing
+    EXPECT_TRUE(missions().m_PanelCloseStacks.empty());
+    // None open: nothing closes and the veil stays down.
+    missions().ClosePanel();
+    StepSeconds(1.1f);
+    EXPECT_FALSE(panel->gameObject()->activeSelf());
+    EXPECT_FALSE(panel2->gameObject()->activeSelf());
+    EXPECT_EQ(root.m_LoadingBg->color().a, 0);
+    EXPECT_FALSE(root.m_LoadingBg->raycastTarget());
 }
 
 TEST_F(MissionTest, EndingOutlivesTheLevelCountsGameTimeAndHappensOnce) {

@@ -46,10 +46,16 @@ TEST_F(ShellTest, StartUpReachesStartWindowWithFirstLevelUnlocked) {
 TEST_F(ShellTest, StartUpWithoutUIRootTemplateLogsAndStops) {
     SetFile("prefabs/UIRoot.template.json", "");
     Boot(false);
-    // Going to the background before the screen exists is ignored.
-    engine.SetApplicationPaused(true);
     EXPECT_TRUE(log.Contains(engine::LogType::Error, "UIRoot"));
     EXPECT_EQ(UIRoot::Instance(), nullptr);
+    // Going to the background before the screen exists is ignored: no pause window, and game
+    // time keeps running.
+    engine.SetApplicationPaused(true);
+    Steps(1);
+    WindowManager* manager = WindowManager::Instance();
+    EXPECT_TRUE(!manager || !manager->FindWindow(WindowName::Window_Pause));
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+    EXPECT_FALSE(GameManager::Instance()->IsInit());
 }
 
 TEST_F(ShellTest, LevelRoadStartNextRestartHome) {

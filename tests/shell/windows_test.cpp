@@ -7,12 +7,15 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ads/AdManager.h"
 #include "analytics/TalkingDataGA.h"
+#include "core/build_setting.h"
+#include "core/tools.h"
 #include "game/levels/MissionBase.h"
 #include "game/shell/EndWindows.h"
 #include "game/shell/GameManager.h"
@@ -39,6 +42,7 @@
 #include "platform/engine/transform.h"
 #include "platform/engine/ui/ui_types.h"
 #include "shell_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -94,6 +98,8 @@ class ScriptedAds : public K_SDK::IAdPlugin {
     bool IsCubeReady(K_SDK::ADTYPE) override { return true; }
     void ShowClueAd(K_SDK::ADTYPE) override { clueUp = true; }
     void HideClueAd() override { clueUp = false; }
+    bool IsInterAdReady(K_SDK::ADTYPE) override { return true; }
+    void ShowInterstitialAd(K_SDK::ADTYPE) override { ++interstitialShows; }
     bool IsRewardAdReady(K_SDK::ADTYPE) override { return rewardReady; }
     void ShowRewardAd(K_SDK::ADTYPE) override {
         ++rewardShows;
@@ -116,6 +122,7 @@ class ScriptedAds : public K_SDK::IAdPlugin {
     bool rewardReady = false;
     Reward reward = Reward::Complete;
     int rewardShows = 0;
+    int interstitialShows = 0;
 };
 
 constexpr const char* kWindows[] = {
@@ -156,6 +163,8 @@ class WindowsTest : public shell_test::ShellTest {
     // Starts the game with these stored settings, up to its start window.
     void BootWith(std::vector<std::pair<std::string, int>> settings = {}) {
         beforeBoot = [settings] {
+            // Read afresh: the build settings may be this test's own.
+            K_SDK::BuildSetting::ReLoad();
             for (auto& [key, value] : settings)
                 engine::StoredSettings::SetInt(key, value);
         };
@@ -797,6 +806,324 @@ TEST_F(WindowsTest, EarnedAnswerOpensWithoutAdAndClosingBringsBackTheCentreSquar
     EXPECT_FALSE(ads_->clueUp);
     tip->Btn_CloseWindow();
     EXPECT_TRUE(ads_->clueUp);
+}
+
+// ---- the game's road, played through its buttons ----
+
+// The windows test game with the shipped text and hint tables and the levels' loading and
+// answer pictures, so what a window shows can be told apart level by level.
+class GameRoadTest : public WindowsTest {
+  protected:
+    GameRoadTest() {
+        namespace fs = std::filesystem;
+        const fs::path source = SHELL_TEST_SOURCE_CONTENT;
+        for (const char* table : {"gamedatas/LanguageText.json", "gamedatas/Tipsword.json"})
+            SetFile(table, shell_test::ReadFile(source / table));
+        for (const auto& entry : fs::directory_iterator(source / "textures")) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("Loading", 0) == 0 || name.rfind("Tip", 0) == 0)
+                files["textures/" + name] = shell_test::ReadFile(entry.path());
+        }
+    }
+
+    // English texts, the given level unlocked, and these further settings.
+    void BootAt(MissionName level, std::vector<std::pair<std::string, int>> more = {}) {
+        more.emplace_back("Language", 2);
+        more.emplace_back(MemberName(level), 1);
+        BootWith(std::move(more));
+    }
+
+    // Opens the level as a player does: the start button, the page arrows, the level's button.
+    MissionBase* OpenFromStart(MissionName level) {
+        auto* start = Window<Window_Start>(WindowName::Window_Start);
+        EXPECT_TRUE(Shown(WindowName::Window_Start));
+        if (!start) return nullptr;
+        SceneObject* root = start->gameObject();
+        Tap(root->Find("BtnStart"));
+        const int value = ValueOf(level);
+        const int page = value / 10;
+        while (start->m_PageIndex > page)
+            Tap(root->Find("SelectPanel/PagePre"));
+        while (start->m_PageIndex < page)
+            Tap(root->Find("SelectPanel/PageNext"));
+        Tap(root->Find("SelectPanel/Pages/Page" + std::to_string(page) + "/" + MemberName(level)));
+        Steps(2);
+        MissionBase* open = MissionManager::Instance()->m_MissionNow.get();
+        EXPECT_TRUE(open && open->m_MissionName == level) << MemberName(level);
+        return open;
+    }
+
+    // Ends the open level as a win and taps through the wake-up pictures to the result.
+    Window_Result* WinToResult() {
+        MissionBase* level = MissionManager::Instance()->m_MissionNow.get();
+        EXPECT_NE(level, nullptr);
+        if (!level) return nullptr;
+        level->OpenWakeWindow(true, true, 0);
+        Steps(2);
+        auto* wake = Window<Window_WakeUp>(WindowName::Window_WakeUp);
+        EXPECT_TRUE(Shown(WindowName::Window_WakeUp));
+        if (!wake) return nullptr;
+        Tap(wake->gameObject());
+        Tap(wake->gameObject());
+        EXPECT_TRUE(Shown(WindowName::Window_Result));
+        return Window<Window_Result>(WindowName::Window_Result);
+    }
+
+    // A text of the shipped tables: the row keyed `key` in a language column, or a hint row.
+    static std::string TableText(const std::string& key, int column) {
+        auto table = engine::Json::parse(shell_test::SourceFile("gamedatas/LanguageText.json"),
+                                         nullptr, false);
+        for (const auto& row : table["Infos"])
+            if (row["Texts"][0] == key) return row["Texts"][column].get<std::string>();
+        ADD_FAILURE() << "no text " << key;
+        return {};
+    }
+    static std::string HintText(int id) {
+        auto table =
+            engine::Json::parse(shell_test::SourceFile("gamedatas/Tipsword.json"), nullptr, false);
+        for (const auto& row : table["tipsword"])
+            if (row["ID"] == id) return row["TextCN"].get<std::string>();
+        ADD_FAILURE() << "no hint row " << id;
+        return {};
+    }
+    static std::string SpriteName(engine::Image* image) {
+        return image && image->sprite ? image->sprite->name : std::string("(none)");
+    }
+};
+
+TEST_F(GameRoadTest, OpeningALevelShowsTheInterstitialWhenItsPacingAllows) {
+    BootAt(MissionName::Mission3, {{"Mission2", 1}});
+    // Straight after the start the pacing holds the interstitial back.
+    OpenFromStart(MissionName::Mission2);
+    EXPECT_EQ(ads_->interstitialShows, 0);
+    Tap(Window<Window_Common>(WindowName::Window_Common)->gameObject()->Find("BtnMenu"));
+    StepSeconds(0.3f);
+    Tap(Window<Window_Common>(WindowName::Window_Common)->gameObject()->Find("Menu/BtnHome"));
+    ASSERT_TRUE(Shown(WindowName::Window_Start));
+
+    // Once the pacing's wait has passed on the start window, the next level opened shows one.
+    for (int i = 0; i < 400 && !AdManager::Instance()->IsInterAd_WaitTimeOk(); ++i)
+        StepSeconds(0.5f, 0.25f);
+    ASSERT_TRUE(AdManager::Instance()->IsInterAd_WaitTimeOk());
+    OpenFromStart(MissionName::Mission3);
+    EXPECT_EQ(ads_->interstitialShows, 1);
+    EXPECT_FALSE(AdManager::Instance()->IsInterAd_WaitTimeOk());
+
+    // Restarting at once opens the level again without another.
+    Tap(Window<Window_Common>(WindowName::Window_Common)->gameObject()->Find("BtnMenu"));
+    StepSeconds(0.3f);
+    Tap(Window<Window_Common>(WindowName::Window_Common)->gameObject()->Find("Menu/BtnRestart"));
+    Steps(2);
+    ASSERT_NE(MissionManager::Instance()->m_MissionNow.get(), nullptr);
+    EXPECT_EQ(ads_->interstitialShows, 1);
+}
+
+TEST_F(GameRoadTest, LeavingALevelHidesTheBanner) {
+    struct Case {
+        const char* name;
+        std::function<void()> leave;
+    } cases[] = {
+        {"menu home",
+         [this] {
+             auto* common = Window<Window_Common>(WindowName::Window_Common);
+             Tap(common->gameObject()->Find("BtnMenu"));
+             StepSeconds(0.3f);
+             Tap(common->gameObject()->Find("Menu/BtnHome"));
+         }},
+        {"result home",
+         [this] {
+             Window_Result* result = WinToResult();
+             ASSERT_NE(result, nullptr);
+             Tap(result->gameObject()->Find("SuccessGo/BtnHome"));
+         }},
+    };
+    BootAt(MissionName::Mission4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenFromStart(MissionName::Mission4);
+        PassLoading();
+        ASSERT_TRUE(ads_->bannerUp);
+        c.leave();
+        Steps(2);
+        EXPECT_TRUE(Shown(WindowName::Window_Start));
+        EXPECT_EQ(MissionManager::Instance()->m_MissionNow.get(), nullptr);
+        EXPECT_FALSE(ads_->bannerUp);
+        PassLoading();
+        EXPECT_FALSE(ads_->bannerUp);
+    }
+}
+
+TEST_F(GameRoadTest, LoadingCardShowsThePictureAndTitleOfTheLevelOpened) {
+    const MissionName levels[] = {MissionName::Mission1, MissionName::Mission4,
+                                  MissionName::Mission12, MissionName::Mission40};
+    BootWith({{"Language", 2}, {"Mission4", 1}, {"Mission12", 1}, {"Mission40", 1}});
+    for (MissionName level : levels) {
+        SCOPED_TRACE(MemberName(level));
+        const std::string n = std::to_string(ValueOf(level));
+        OpenFromStart(level);
+        auto* common = Window<Window_Common>(WindowName::Window_Common);
+        ASSERT_NE(common, nullptr);
+        EXPECT_TRUE(Active(common->m_LoadingImage.get()));
+        EXPECT_TRUE(Active(common->m_LoadingText.get()));
+        EXPECT_EQ(SpriteName(common->m_LoadingImage.get()), "Loading" + n);
+        EXPECT_EQ(common->m_LoadingText->text(), TableText(n, 2));
+        PassLoading();
+        EXPECT_FALSE(Active(common->m_LoadingImage.get()));
+        GameManager::Instance()->BackToStart();
+        Steps(1);
+    }
+    // Going on from the result shows the next level's card.
+    OpenFromStart(MissionName::Mission4);
+    Window_Result* result = WinToResult();
+    ASSERT_NE(result, nullptr);
+    Tap(result->gameObject()->Find("SuccessGo/BtnNext"));
+    Steps(2);
+    auto* common = Window<Window_Common>(WindowName::Window_Common);
+    EXPECT_EQ(SpriteName(common->m_LoadingImage.get()), "Loading4");
+    EXPECT_EQ(common->m_LoadingText->text(), TableText("4", 2));
+}
+
+TEST_F(GameRoadTest, HintWindowsShowTheHintAnswerAndPictureOfTheLevelOpened) {
+    const MissionName levels[] = {MissionName::Mission3, MissionName::Mission12};
+    BootWith({{"Language", 2},
+              {"IsApprise", 1},
+              {"Mission3", 1},
+              {"Mission3Tip", 1},
+              {"Mission3TipFull", 1},
+              {"Mission12", 1},
+              {"Mission12Tip", 1},
+              {"Mission12TipFull", 1}});
+    for (MissionName level : levels) {
+        SCOPED_TRACE(MemberName(level));
+        const int n = ValueOf(level);
+        OpenFromStart(level);
+        PassLoading();
+        auto* common = Window<Window_Common>(WindowName::Window_Common);
+        Tap(common->gameObject()->Find("BtnHelp"));
+        StepSeconds(0.3f);
+        ASSERT_TRUE(Shown(WindowName::Window_ShowTip));
+        auto* tip = Window<Window_ShowTip>(WindowName::Window_ShowTip);
+        EXPECT_TRUE(Active(tip->m_titleBg.get()));
+        EXPECT_EQ(tip->m_title->text(), HintText(1000 + 2 * n));
+        Tap(tip->gameObject()->Find("Panel/FullHintBtn"));
+        ASSERT_TRUE(Shown(WindowName::Window_Tips));
+        EXPECT_EQ(ads_->rewardShows, 0);
+        auto* answer = Window<Window_Tips>(WindowName::Window_Tips);
+        EXPECT_EQ(SpriteName(answer->m_TipImage.get()), "Tip" + std::to_string(n));
+        EXPECT_TRUE(Active(answer->m_TipImage.get()));
+        EXPECT_EQ(answer->m_contentText->text(), HintText(1001 + 2 * n));
+        Tap(answer->gameObject()->Find("Panel/BtnClose"));
+        EXPECT_FALSE(Shown(WindowName::Window_Tips));
+        GameManager::Instance()->BackToStart();
+        Steps(1);
+    }
+}
+
+TEST_F(GameRoadTest, LastLevelsResultOffersTheOverButtonWhereNextStood) {
+    BootAt(MissionName::Mission39);
+    OpenFromStart(MissionName::Mission39);
+    Window_Result* result = WinToResult();
+    ASSERT_NE(result, nullptr);
+    SceneObject* next = result->gameObject()->Find("SuccessGo/BtnNext");
+    ASSERT_TRUE(Active(next));
+    const engine::Vector2 spot = CenterOf(next);
+    TapAt(spot);
+    Steps(2);
+    ASSERT_NE(MissionManager::Instance()->m_MissionNow.get(), nullptr);
+    EXPECT_EQ(MissionManager::Instance()->m_MissionNow->m_MissionName, MissionName::Mission40);
+
+    // After the last level the same spot is the over button: home, the pages on, the offer.
+    result = WinToResult();
+    ASSERT_NE(result, nullptr);
+    EXPECT_FALSE(Active(next));
+    EXPECT_TRUE(Active(result->gameObject()->Find("SuccessGo/BtnOver")));
+    EXPECT_FALSE(engine::StoredSettings::HasKey("Mission41"));
+    auto* start = Window<Window_Start>(WindowName::Window_Start);
+    start->Btn_NextPrePage(-3);  // the pages back at the first, so the move on shows
+    TapAt(spot);
+    Steps(2);
+    EXPECT_EQ(MissionManager::Instance()->m_MissionNow.get(), nullptr);
+    EXPECT_FALSE(Shown(WindowName::Window_Result));
+    EXPECT_TRUE(Shown(WindowName::Window_Start));
+    EXPECT_EQ(start->m_PageIndex, 1);
+    EXPECT_TRUE(Shown(WindowName::Window_AdRemove));
+}
+
+// ---- developer buttons ----
+
+struct DevCase {
+    const char* name;
+    const char* buildSet;  // none: no build settings at all
+    bool shown;
+};
+
+void PrintTo(const DevCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+constexpr const char* kDebugBuild = R"({"db": 500})";
+
+class DevButtonsTest : public GameRoadTest, public ::testing::WithParamInterface<DevCase> {};
+
+TEST_P(DevButtonsTest, ShowAndWorkOnlyInDebugBuilds) {
+    const DevCase& c = GetParam();
+    SetFile("resources/BuildSet.json", c.buildSet ? c.buildSet : "");
+    BootWith();
+    auto* start = Window<Window_Start>(WindowName::Window_Start);
+    SceneObject* dev = start->gameObject()->Find("DevButtons");
+    ASSERT_NE(dev, nullptr);
+    EXPECT_EQ(Active(dev), c.shown);
+    EXPECT_EQ(Active(start->gameObject()->Find("DevButtons/BtnUnLock")), c.shown);
+    EXPECT_EQ(Active(start->gameObject()->Find("DevButtons/BtnLock")), c.shown);
+    if (c.shown)
+        Tap(start->gameObject()->Find("DevButtons/BtnUnLock"));
+    else
+        start->Btn_UnLockMission();  // reached anyway, the button still unlocks nothing
+    for (const std::string& name : MissionNames())
+        EXPECT_EQ(Stored(name), name == "Mission1" || c.shown ? 1 : -1) << name;
+    EXPECT_TRUE(Shown(WindowName::Window_Start));
+
+    if (c.shown) return;
+    engine::StoredSettings::SetInt("Mission3Tip", 1);
+    start->Btn_LockMission();
+    EXPECT_EQ(Stored("Mission1"), 1);
+    EXPECT_EQ(Stored("Mission3Tip"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, DevButtonsTest,
+                         ::testing::Values(DevCase{"no build settings", nullptr, false},
+                                           DevCase{"release marker", R"({"db": 0})", false},
+                                           DevCase{"other marker", R"({"db": 1})", false},
+                                           DevCase{"debug marker", kDebugBuild, true}),
+                         test_support::PrintedName{});
+
+// The developer reset starts the game's progress over and leaves the service layer's
+// records alone: the device id, the privacy consent and what was bought.
+TEST_F(GameRoadTest, DeveloperResetKeepsDeviceIdConsentAndPurchases) {
+    SetFile("resources/BuildSet.json", kDebugBuild);
+    BootWith({{"Mission2", 1},
+              {"Mission7", 1},
+              {"Mission3Tip", 1},
+              {"Mission3TipFull", 1},
+              {"Sound", 0},
+              {"Language", 2},
+              {"GamePrivacyOk", 1},
+              {"r17_remove_ad", 1}});
+    engine::StoredSettings::SetString("IAPBuy", "r17_remove_ad");
+    const std::string device = K_SDK::Tools::GetDeviceID();
+    ASSERT_FALSE(device.empty());
+    ASSERT_EQ(Stored("IsApprise"), 1);
+
+    auto* start = Window<Window_Start>(WindowName::Window_Start);
+    Tap(start->gameObject()->Find("DevButtons/BtnLock"));
+
+    for (const char* gone : {"Mission1", "Mission2", "Mission7", "Mission3Tip", "Mission3TipFull",
+                             "Sound", "Language", "IsApprise"})
+        EXPECT_FALSE(engine::StoredSettings::HasKey(gone)) << gone;
+    EXPECT_EQ(Stored("GamePrivacyOk"), 1);
+    EXPECT_EQ(Stored("r17_remove_ad"), 1);
+    EXPECT_EQ(engine::StoredSettings::GetString("IAPBuy"), "r17_remove_ad");
+    EXPECT_EQ(K_SDK::Tools::GetDeviceID(), device);
 }
 
 }  // namespace

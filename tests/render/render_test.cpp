@@ -472,6 +472,37 @@ TEST_F(RenderTextTest, ColourTagsColourTheirPartAndOtherTagsAreNotShown) {
     EXPECT_EQ(other, 0) << "a tag drawn as text, or the colour lost";
 }
 
+// A colour tag takes every HTML colour text, names in any case included.
+TEST_F(RenderTextTest, ColourTagsTakeEveryColourName) {
+    struct Case {
+        const char* tag;
+        Rgba expected;
+    };
+    const Case cases[] = {
+        {"olive", {128, 128, 0, 255}}, {"NAVY", {0, 0, 128, 255}},
+        {"Teal", {0, 128, 128, 255}},  {"\"maroon\"", {128, 0, 0, 255}},
+        {"#00FF00", {0, 255, 0, 255}},
+    };
+    engine::Text* t = MakeText({180, 60}, "", engine::TextAnchor::MiddleCenter);
+    t->fontSize = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        t->set_text(std::string("<color=") + c.tag + ">\xE2\x96\x88\xE2\x96\x88</color>");
+        auto f = Render(engine);
+        int matching = 0, white = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const Rgba p = f->At(x, y);
+                matching += std::abs(p.r - c.expected.r) <= 2 &&
+                            std::abs(p.g - c.expected.g) <= 2 &&
+                            std::abs(p.b - c.expected.b) <= 2 && p.r + p.g + p.b > 60;
+                white += p.r > 200 && p.g > 200 && p.b > 200;
+            }
+        EXPECT_GT(matching, 50);
+        EXPECT_EQ(white, 0) << "drawn in the text's own colour";
+    }
+}
+
 // A text without a font takes a loaded bundle's font over the system one.
 TEST_F(RenderTextTest, TextWithoutAFontTakesTheLoadedServiceFont) {
     const char* other = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

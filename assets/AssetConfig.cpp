@@ -59,23 +59,24 @@ bool& AssetConfig::IsWebGLEditorLocalRes() {
 std::map<std::string, AssetConfig::ABConfig> AssetConfig::ParseText(std::string_view text) {
     std::map<std::string, ABConfig> out;
     while (!text.empty()) {
-        const auto end = text.find('\n');
-        const std::string_view row = Trim(text.substr(0, end));
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        if (row.empty()) continue;
-        const auto bar = row.find('|');
+        const auto comma = text.find(',');
+        const std::string_view item = Trim(text.substr(0, comma));
+        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+        if (item.empty()) continue;
+        // The whole item is the bundle's file name: its name, "_", and the file's hash.
+        const auto cut = item.rfind('_');
         const std::string_view name =
-            bar == std::string_view::npos ? row : Trim(row.substr(0, bar));
+            cut == std::string_view::npos ? std::string_view{} : item.substr(0, cut);
         const std::string_view md5 =
-            bar == std::string_view::npos ? std::string_view{} : Trim(row.substr(bar + 1));
-        if (bar == std::string_view::npos || !AssetUtility::IsSafeName(name) || !IsMd5(md5)) {
-            engine::LogWarning("abmd5: skipped the malformed item \"" + std::string(row) + "\"");
+            cut == std::string_view::npos ? std::string_view{} : item.substr(cut + 1);
+        if (!AssetUtility::IsSafeName(name) || !AssetUtility::IsSafeName(item) || !IsMd5(md5)) {
+            engine::LogWarning("abmd5: skipped the malformed item \"" + std::string(item) + "\"");
             continue;
         }
         std::string lower(md5);
         for (char& c : lower)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        out[std::string(name)] = ABConfig{std::string(name), lower, std::string(name)};
+        out[std::string(name)] = ABConfig{std::string(name), lower, std::string(item)};
     }
     return out;
 }

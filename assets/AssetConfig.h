@@ -32,8 +32,8 @@ class AssetConfig {
     // Kept for configuration files that set it; nothing reads it.
     static bool& IsWebGLEditorLocalRes();
 
-    // Reads "abmd5" (lines "<bundle>|<md5>") into a fresh map. The built-in kind needs no
-    // hashes, so it leaves the map empty.
+    // Reads "abmd5" (comma-separated items "<bundle>_<md5>", each the bundle's file name) into
+    // a fresh map. The built-in kind needs no hashes, so it leaves the map empty.
     static void Parse();
     // Replaces the map with one read from a text of the resource's form.
     static void ParseFrom(std::string_view text);

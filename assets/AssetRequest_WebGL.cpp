@@ -86,10 +86,10 @@ void AssetRequest_WebGL::LoadAB() {
         const engine::Hash128 hash = CacheHash(md5, realName);
         if (!localPath_.empty()) {
             abRequest = engine::AssetBundle::LoadFromFileAsync(localPath_);
-        } else if (ThroughCache() && engine::BundleCache::IsVersionCached(realName, hash)) {
+        } else if (ThroughCache() && engine::BundleCache::IsVersionCached(abName, hash)) {
             DropWebRequest();
-            abRequest = engine::AssetBundle::LoadFromFileAsync(
-                engine::BundleCache::PathFor(realName, hash));
+            abRequest =
+                engine::AssetBundle::LoadFromFileAsync(engine::BundleCache::PathFor(abName, hash));
             fromCache_ = true;
         } else {
             webRequest->Send();
@@ -132,20 +132,22 @@ void AssetRequest_WebGL::ReLoad() {
 std::shared_ptr<engine::AssetBundle> AssetRequest_WebGL::TakeDownload() {
     const auto& bytes = webRequest->downloadHandler()->data();
     if (!md5.empty() && K_SDK::Tools::md5(std::string(bytes.begin(), bytes.end())) != md5) {
-        engine::LogError("AssetRequest_WebGL: the download of " + realName +
+        engine::LogError("AssetRequest_WebGL: the download of " + abName +
                          " does not match its hash; not kept");
         return nullptr;
     }
-    auto bundle = engine::AssetBundle::LoadFromMemory(bytes, realName);
+    // The file on the server is named by its map item; the bundle keeps its own name, which
+    // templates and loads refer to it by.
+    auto bundle = engine::AssetBundle::LoadFromMemory(bytes, abName);
     if (!bundle) {
-        engine::LogError("AssetRequest_WebGL: the download of " + realName +
+        engine::LogError("AssetRequest_WebGL: the download of " + abName +
                          " is not an asset bundle");
         return nullptr;
     }
     if (ThroughCache()) {
         std::string error;
-        if (!engine::BundleCache::Store(realName, CacheHash(md5, realName), bytes, &error))
-            engine::LogWarning("AssetRequest_WebGL: " + realName +
+        if (!engine::BundleCache::Store(abName, CacheHash(md5, realName), bytes, &error))
+            engine::LogWarning("AssetRequest_WebGL: " + abName +
                                " is not kept in the bundle cache: " + error);
     }
     return bundle;
@@ -161,9 +163,9 @@ engine::Routine AssetRequest_WebGL::IWait() {
                 break;
             }
             // A cached copy that doesn't load is dropped and the bundle downloaded again.
-            engine::LogWarning("AssetRequest_WebGL: the cached copy of " + realName +
+            engine::LogWarning("AssetRequest_WebGL: the cached copy of " + abName +
                                " doesn't load; downloading it again");
-            engine::BundleCache::Remove(realName, CacheHash(md5, realName));
+            engine::BundleCache::Remove(abName, CacheHash(md5, realName));
             abRequest.reset();
             fromCache_ = false;
             BuildWebRequest();
@@ -178,7 +180,7 @@ engine::Routine AssetRequest_WebGL::IWait() {
                 continue;
             }
             if (isError())
-                engine::LogWarning("AssetRequest_WebGL: the download of " + realName +
+                engine::LogWarning("AssetRequest_WebGL: the download of " + abName +
                                    " failed: " + request->error());
             else
                 _assetBundle = TakeDownload();

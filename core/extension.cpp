@@ -10,6 +10,7 @@
 #include "core/hooks.h"
 #include "core/shared_random.h"
 #include "platform/engine/scene_object.h"
+#include "platform/engine/text.h"
 
 namespace Korvane::Core {
 namespace {
@@ -20,15 +21,13 @@ constexpr std::string_view kTick = "✓";
 constexpr std::string_view kScrambleCharacters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-// The UTF-8 text cut into its characters (a broken byte stands alone).
+// The UTF-8 text cut into its characters, by the engine's rule of characters.
 std::vector<std::string_view> Characters(std::string_view text) {
     std::vector<std::string_view> out;
     for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        if (i + size > text.size()) size = 1;
-        out.push_back(text.substr(i, size));
-        i += size;
+        const std::size_t begin = i;
+        engine::NextCodePoint(text, &i);
+        out.push_back(text.substr(begin, i - begin));
     }
     return out;
 }

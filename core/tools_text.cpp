@@ -16,6 +16,7 @@
 #include "platform/crypto/crypto.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/text.h"
 
 namespace K_SDK {
 namespace {
@@ -38,37 +39,6 @@ std::string D2(int value) {
     std::snprintf(buffer, sizeof buffer, value < 0 ? "-%02d" : "%02d", value < 0 ? -value : value);
     return buffer;
 }
-
-struct NamedColor {
-    const char* name;
-    engine::Color color;
-};
-
-constexpr NamedColor kColorNames[] = {
-    {"red", {1, 0, 0, 1}},
-    {"cyan", {0, 1, 1, 1}},
-    {"blue", {0, 0, 1, 1}},
-    {"darkblue", {0, 0, 160 / 255.f, 1}},
-    {"lightblue", {173 / 255.f, 216 / 255.f, 230 / 255.f, 1}},
-    {"purple", {128 / 255.f, 0, 128 / 255.f, 1}},
-    {"yellow", {1, 1, 0, 1}},
-    {"lime", {0, 1, 0, 1}},
-    {"fuchsia", {1, 0, 1, 1}},
-    {"magenta", {1, 0, 1, 1}},
-    {"white", {1, 1, 1, 1}},
-    {"silver", {192 / 255.f, 192 / 255.f, 192 / 255.f, 1}},
-    {"grey", {128 / 255.f, 128 / 255.f, 128 / 255.f, 1}},
-    {"gray", {128 / 255.f, 128 / 255.f, 128 / 255.f, 1}},
-    {"black", {0, 0, 0, 1}},
-    {"orange", {1, 165 / 255.f, 0, 1}},
-    {"brown", {165 / 255.f, 42 / 255.f, 42 / 255.f, 1}},
-    {"maroon", {128 / 255.f, 0, 0, 1}},
-    {"green", {0, 128 / 255.f, 0, 1}},
-    {"olive", {128 / 255.f, 128 / 255.f, 0, 1}},
-    {"navy", {0, 0, 128 / 255.f, 1}},
-    {"teal", {0, 128 / 255.f, 128 / 255.f, 1}},
-    {"aqua", {0, 1, 1, 1}},
-};
 
 }  // namespace
 
@@ -210,21 +180,7 @@ bool Tools::IsChinese() {
 }
 
 engine::Color Tools::GetColorHex(const std::string& strHexColor) {
-    constexpr engine::Color kNone{0, 0, 0, 0};
-    if (!strHexColor.empty() && strHexColor.front() == '#') {
-        const std::string_view digits = std::string_view(strHexColor).substr(1);
-        if (digits.size() != 6 && digits.size() != 8) return kNone;
-        auto bytes = crypto::HexDecode(digits);
-        if (!bytes) return kNone;
-        const auto& b = *bytes;
-        return {b[0] / 255.f, b[1] / 255.f, b[2] / 255.f, b.size() == 4 ? b[3] / 255.f : 1.f};
-    }
-    std::string name = strHexColor;
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const NamedColor& entry : kColorNames)
-        if (name == entry.name) return entry.color;
-    return kNone;
+    return engine::ParseHtmlColor(strHexColor).value_or(engine::Color{0, 0, 0, 0});
 }
 
 engine::Color Tools::GetColor255(int r, int g, int b, int a) {

@@ -334,9 +334,10 @@ void Window_Bag::Clear() {
     for (auto& s : m_ItemList)
         if (s && s->m_Info) s->Clear();
     m_ItemCount = 0;
-    // A fresh level starts from the strip as the window was made.
-    for (std::size_t i = kVisibleSlots; i < m_ItemList.size(); ++i)
-        if (m_ItemList[i]) m_ItemList[i]->gameObject()->SetActive(false);
+    // A fresh level starts from the strip as the window was made: its four slots in view (one
+    // of them may have left the strip when it was used up beside a fifth item), extras hidden.
+    for (std::size_t i = 0; i < m_ItemList.size(); ++i)
+        if (m_ItemList[i]) m_ItemList[i]->gameObject()->SetActive(i < kVisibleSlots);
     Sort();
     if (engine::RectTransform* content = m_VerticalTrans.get()) {
         engine::tween::Kill(content);

@@ -1,8 +1,10 @@
 #include "registry.h"
 
 #include <charconv>
+#include <optional>
 
 #include "log.h"
+#include "text.h"
 
 namespace engine {
 
@@ -142,18 +144,12 @@ bool ReadFloats(const Json& v, float* out, std::size_t n, std::string* error) {
 }
 
 bool FieldCodec<Color>::Read(Color& o, const Json& v, BindContext&, std::string* e) {
-    // [r, g, b] or [r, g, b, a] in 0..1, or "#RRGGBB" / "#RRGGBBAA".
+    // [r, g, b] or [r, g, b, a] in 0..1, or an HTML colour text ("#RRGGBB", "#RRGGBBAA", a
+    // colour name).
     if (v.is_string()) {
-        std::string s = v.get<std::string>();
-        if (!s.empty() && s[0] == '#' && (s.size() == 7 || s.size() == 9)) {
-            unsigned value = 0;
-            auto [p, ec] = std::from_chars(s.data() + 1, s.data() + s.size(), value, 16);
-            if (ec == std::errc() && p == s.data() + s.size()) {
-                if (s.size() == 7) value = (value << 8) | 0xFF;
-                o = {((value >> 24) & 0xFF) / 255.0f, ((value >> 16) & 0xFF) / 255.0f,
-                     ((value >> 8) & 0xFF) / 255.0f, (value & 0xFF) / 255.0f};
-                return true;
-            }
+        if (std::optional<Color> c = ParseHtmlColor(v.get_ref<const std::string&>())) {
+            o = *c;
+            return true;
         }
         *e = "expected a colour like #RRGGBB";
         return false;

@@ -10,6 +10,7 @@
 
 #include "engine.h"
 #include "log.h"
+#include "text.h"
 #include "transform.h"
 #include "ui/canvas.h"
 #include "ui/graphic.h"
@@ -201,25 +202,6 @@ class ShakeTween final : public Tween {
     std::vector<Vector3> points_;
 };
 
-bool IsRichTag(std::string_view name) {
-    for (std::string_view known : {"b", "i", "color", "size", "material", "quad"})
-        if (name == known) return true;
-    return false;
-}
-
-// Length of the rich-text tag that opens at text[at] ('<'), or 0 when it is plain text.
-std::size_t TagLength(const std::string& text, std::size_t at) {
-    const std::size_t close = text.find('>', at + 1);
-    if (close == std::string::npos) return 0;
-    std::string_view inner(text.data() + at + 1, close - at - 1);
-    if (inner.find('<') != std::string_view::npos) return 0;
-    const bool closing = !inner.empty() && inner.front() == '/';
-    if (closing) inner.remove_prefix(1);
-    const std::size_t eq = inner.find('=');
-    if (closing && eq != std::string_view::npos) return 0;
-    return IsRichTag(inner.substr(0, eq)) ? close - at + 1 : 0;
-}
-
 class TypeTween final : public Tween {
   public:
     TypeTween(Text* text, std::string full, double duration)
@@ -231,20 +213,23 @@ class TypeTween final : public Tween {
         bool tag;
     };
     void Startup() override {
-        const bool rich = text_->supportRichText;
-        for (std::size_t i = 0; i < full_.size();) {
-            std::size_t n = rich && full_[i] == '<' ? TagLength(full_, i) : 0;
-            const bool tag = n > 0;
-            if (!tag) {
-                n = 1;  // one character: a UTF-8 lead byte and its continuation bytes
-                while (i + n < full_.size() &&
-                       (static_cast<unsigned char>(full_[i + n]) & 0xC0) == 0x80)
-                    ++n;
-                ++visible_;
-            }
-            pieces_.push_back({i, n, tag});
-            i += n;
-        }
+        // Tags and characters by the text element's own rules, so a tag appears whole (and
+        // unshown) and everything the element shows is typed one character at a time.
+        const std::string_view full = full_;
+        ForEachRichTextPiece(
+            full, text_->supportRichText,
+            [&](std::string_view run) {
+                const auto offset = static_cast<std::size_t>(run.data() - full.data());
+                for (std::size_t i = 0; i < run.size();) {
+                    const std::size_t begin = i;
+                    NextCodePoint(run, &i);
+                    pieces_.push_back({offset + begin, i - begin, false});
+                    ++visible_;
+                }
+            },
+            [&](const RichTextTag& tag, std::size_t at) {
+                pieces_.push_back({at, tag.length, true});
+            });
         buffer_.reserve(full_.size());
     }
     void Apply(float eased, int) override {

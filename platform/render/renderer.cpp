@@ -21,6 +21,7 @@
 #include "engine.h"
 #include "log.h"
 #include "math.h"
+#include "text.h"
 #include "transform.h"
 #include "ui/canvas.h"
 #include "ui/event_system.h"
@@ -131,38 +132,6 @@ std::vector<Vector2> RadialFan(engine::Image::FillMethod method, int origin, boo
     return fan;
 }
 
-std::optional<Color> ParseColor(std::string_view v) {
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-        v = v.substr(1, v.size() - 2);
-    static const std::map<std::string_view, Color> kNames{
-        {"white", {1, 1, 1, 1}},         {"black", {0, 0, 0, 1}},
-        {"red", {1, 0, 0, 1}},           {"green", {0, 0.5f, 0, 1}},
-        {"lime", {0, 1, 0, 1}},          {"blue", {0, 0, 1, 1}},
-        {"yellow", {1, 1, 0, 1}},        {"cyan", {0, 1, 1, 1}},
-        {"magenta", {1, 0, 1, 1}},       {"grey", {0.5f, 0.5f, 0.5f, 1}},
-        {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"orange", {1, 0.65f, 0, 1}},
-        {"purple", {0.5f, 0, 0.5f, 1}},  {"brown", {0.65f, 0.16f, 0.16f, 1}}};
-    if (auto it = kNames.find(v); it != kNames.end()) return it->second;
-    if (v.empty() || v[0] != '#') return std::nullopt;
-    v.remove_prefix(1);
-    if (v.size() != 6 && v.size() != 8) return std::nullopt;
-    float parts[4] = {1, 1, 1, 1};
-    for (std::size_t i = 0; i < v.size() / 2; ++i) {
-        int value = 0;
-        for (std::size_t k = 0; k < 2; ++k) {
-            char ch = v[i * 2 + k];
-            int d = ch >= '0' && ch <= '9'   ? ch - '0'
-                    : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
-                    : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
-                                             : -1;
-            if (d < 0) return std::nullopt;
-            value = value * 16 + d;
-        }
-        parts[i] = static_cast<float>(value) / 255.0f;
-    }
-    return Color{parts[0], parts[1], parts[2], parts[3]};
-}
-
 // A piece of text in one colour.
 struct Span {
     std::string text;
@@ -174,59 +143,27 @@ struct Span {
 // is dropped.
 std::vector<Span> SplitRichText(const std::string& text, bool rich, Color base, bool oneColor) {
     std::vector<Span> spans{{"", base}};
-    if (!rich) {
-        spans[0].text = text;
-        return spans;
-    }
     std::vector<Color> stack{base};
-    for (std::size_t i = 0; i < text.size();) {
-        if (text[i] == '<') {
-            std::size_t close = text.find('>', i + 1);
-            if (close != std::string::npos &&
-                engine::Text::StripRichText(std::string_view(text).substr(i, close - i + 1))
-                    .empty()) {
-                std::string_view tag = std::string_view(text).substr(i + 1, close - i - 1);
-                std::optional<Color> next;
-                if (tag.substr(0, 6) == "color=") {
-                    Color c = ParseColor(tag.substr(6)).value_or(stack.back());
-                    c.a *= base.a;
-                    stack.push_back(c);
-                    next = c;
-                } else if (tag == "/color" && stack.size() > 1) {
-                    stack.pop_back();
-                    next = stack.back();
-                }
-                if (next && !oneColor) spans.push_back({"", *next});
-                i = close + 1;
-                continue;
+    engine::ForEachRichTextPiece(
+        text, rich, [&](std::string_view run) { spans.back().text += run; },
+        [&](const engine::RichTextTag& tag, std::size_t) {
+            std::optional<Color> next;
+            if (tag.name == "color" && !tag.closing) {
+                Color c = engine::ParseHtmlColor(tag.value).value_or(stack.back());
+                c.a *= base.a;
+                stack.push_back(c);
+                next = c;
+            } else if (tag.name == "color" && stack.size() > 1) {
+                stack.pop_back();
+                next = stack.back();
             }
-        }
-        spans.back().text += text[i++];
-    }
+            if (next && !oneColor) spans.push_back({"", *next});
+        });
     return spans;
 }
 
 bool StartsOwnWord(char32_t cp) {
     return cp >= 0x2E80;  // ideographs and kana break between any two characters
-}
-
-// One code point of UTF-8 and where the next one starts; a broken byte counts alone.
-char32_t NextCodePoint(std::string_view s, std::size_t* i) {
-    unsigned char b = static_cast<unsigned char>(s[*i]);
-    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-    if (*i + static_cast<std::size_t>(extra) >= s.size()) extra = 0;
-    char32_t cp = extra == 0 ? b : b & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-        unsigned char c = static_cast<unsigned char>(s[*i + static_cast<std::size_t>(k)]);
-        if ((c & 0xC0) != 0x80) {
-            extra = 0;
-            cp = b;
-            break;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    *i += 1 + static_cast<std::size_t>(extra);
-    return cp;
 }
 
 enum class TokenKind { Word, Space, Newline };
@@ -243,7 +180,7 @@ std::vector<Token> Tokenize(const std::vector<Span>& spans) {
         bool inWord = false;
         for (std::size_t i = 0; i < span.text.size();) {
             std::size_t begin = i;
-            char32_t cp = NextCodePoint(span.text, &i);
+            char32_t cp = engine::NextCodePoint(span.text, &i);
             std::string piece = span.text.substr(begin, i - begin);
             if (cp == '\r') continue;
             if (cp == '\n') {

@@ -321,21 +321,28 @@ TEST_F(AssetLibTest, DeleteCacheABUsesTheLowerCaseName) {
     EXPECT_TRUE(fs::exists(dir / "escape"));
 }
 
-// The rows of "abmd5".
-TEST(AssetConfigTest, NameMapRows) {
+// The items of "abmd5": comma-separated "<bundle>_<md5>", each the bundle's file name.
+TEST(AssetConfigTest, NameMapItems) {
     const std::string md5 = "0123456789abcdef0123456789ABCDEF";
     struct Row {
         const char* text;
-        const char* name;  // nullptr: skipped
+        const char* name;      // nullptr: skipped
+        const char* realName;  // the whole item
     };
     const Row rows[] = {
-        {"gamedatas|0123456789abcdef0123456789ABCDEF", "gamedatas"},
-        {"  prefabs | 0123456789abcdef0123456789ABCDEF \r", "prefabs"},
-        {"sounds", nullptr},
-        {"sounds|0123", nullptr},
-        {"../x|0123456789abcdef0123456789ABCDEF", nullptr},
-        {"tex|0123456789abcdef0123456789ABCDEZ", nullptr},
-        {"   ", ""},
+        {"gamedatas_0123456789abcdef0123456789ABCDEF", "gamedatas",
+         "gamedatas_0123456789abcdef0123456789ABCDEF"},
+        {"  prefabs_0123456789abcdef0123456789ABCDEF \r\n", "prefabs",
+         "prefabs_0123456789abcdef0123456789ABCDEF"},
+        {"my_sounds_0123456789abcdef0123456789ABCDEF", "my_sounds",
+         "my_sounds_0123456789abcdef0123456789ABCDEF"},
+        {"sounds", nullptr, nullptr},
+        {"sounds_0123", nullptr, nullptr},
+        {"_0123456789abcdef0123456789ABCDEF", nullptr, nullptr},
+        {"../x_0123456789abcdef0123456789ABCDEF", nullptr, nullptr},
+        {"tex_0123456789abcdef0123456789ABCDEZ", nullptr, nullptr},
+        {"   ", "", nullptr},
+        {" , ,", "", nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -349,12 +356,16 @@ TEST(AssetConfigTest, NameMapRows) {
             EXPECT_TRUE(log.lines().empty());
         } else {
             ASSERT_EQ(map.size(), 1u);
+            EXPECT_EQ(map.at(row.name).ABName, row.name);
             EXPECT_EQ(map.at(row.name).Md5, "0123456789abcdef0123456789abcdef");
-            EXPECT_EQ(map.at(row.name).RealName, row.name);
+            EXPECT_EQ(map.at(row.name).RealName, row.realName);
         }
     }
-    auto later = AssetConfig::ParseText("a|" + md5 + "\na|" + std::string(32, 'f'));
+    auto later = AssetConfig::ParseText("a_" + md5 + ",b_" + md5 + ",a_" + std::string(32, 'f'));
+    ASSERT_EQ(later.size(), 2u);
     EXPECT_EQ(later.at("a").Md5, std::string(32, 'f'));
+    EXPECT_EQ(later.at("a").RealName, "a_" + std::string(32, 'f'));
+    EXPECT_EQ(later.at("b").RealName, "b_" + md5);
 }
 
 TEST_F(AssetLibTest, NameMapGivesIdentityEntriesAndPaths) {

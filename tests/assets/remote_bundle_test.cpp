@@ -15,6 +15,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
+#include "platform/engine/resources.h"
 #include "platform/web/web_settings.h"
 #include "tests/fakes/http_server.h"
 
@@ -48,16 +49,19 @@ class RemoteBundleTest : public ::testing::Test {
         web.hostRemap.push_back({server.HostPort(), "127.0.0.1:" + std::to_string(server.port())});
         const char* root = std::getenv("GAME_TEST_CONTENT");
         good = ReadAll(fs::path(root ? root : "") / "StreamingAssets" / "Android" / "textures");
+        // The shipped resources, with the name map the packer wrote for the built bundles.
+        mounted =
+            engine::Resources::Mount((fs::path(root ? root : "") / "resources.bundle").string());
         AssetConfig::requestType() = AssetConfig::AssetRequestEnum::Remote;
         AssetConfig::cdnUrl_AppRemote() = server.Url("/");
         auto* host = engine::SceneObject::Create("host")->AddComponent<Host>();
         auto handle = engine::StartRoutine(host, RunInit());
         for (int i = 0; i < 10 && handle.running(); ++i)
             engine.Step(0.016f);
-        AssetConfig::ParseFrom("textures|" + K_SDK::Tools::md5(good));
     }
     ~RemoteBundleTest() override {
         engine::AssetBundle::UnloadAllAssetBundles(false);
+        engine::Resources::Unmount();
         web::Settings() = saved;
         std::error_code ec;
         fs::remove_all(dir, ec);
@@ -74,6 +78,10 @@ class RemoteBundleTest : public ::testing::Test {
         return Asset::HasAb("textures");
     }
     fs::path Cached() const { return dir / "data" / "abRes" / "textures"; }
+    // The bundle's file on the server, named by its map item "textures_<md5>".
+    std::string Served() const {
+        return "/StreamingAssets/Android/textures_" + K_SDK::Tools::md5(good);
+    }
 
     engine::Engine engine;
     engine::LogCapture log;
@@ -81,16 +89,31 @@ class RemoteBundleTest : public ::testing::Test {
     web::WebSettings saved;
     fs::path dir;
     std::string good;
+    bool mounted = false;
 };
+
+// The start-up reads the map the packer shipped: each bundle is downloaded as its map item,
+// "<bundle>_<md5>", and kept in the cache under its own name.
+TEST_F(RemoteBundleTest, DownloadAsksForTheShippedMapsFileName) {
+    ASSERT_TRUE(mounted);
+    auto entry = AssetConfig::GetAbConfig("textures");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->Md5, K_SDK::Tools::md5(good));
+    EXPECT_EQ(entry->RealName, "textures_" + entry->Md5);
+    server.Route(Served(), fakes::HttpAnswer::With(200, good));
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(server.Count(Served()), 1);
+    EXPECT_EQ(server.TotalCount(), 1);
+    EXPECT_EQ(ReadAll(Cached()), good);
+}
 
 TEST_F(RemoteBundleTest, TamperedThenTruncatedThenGood) {
     ASSERT_GT(good.size(), 100u);
     std::string tampered = good;
     tampered[tampered.size() / 2] ^= 0x5a;
-    server.Route("/StreamingAssets/Android/textures",
-                 {fakes::HttpAnswer::With(200, tampered),
-                  fakes::HttpAnswer::With(200, good.substr(0, good.size() / 2)),
-                  fakes::HttpAnswer::With(200, good)});
+    server.Route(Served(), {fakes::HttpAnswer::With(200, tampered),
+                            fakes::HttpAnswer::With(200, good.substr(0, good.size() / 2)),
+                            fakes::HttpAnswer::With(200, good)});
     for (int attempt = 0; attempt < 2; ++attempt) {
         EXPECT_FALSE(Load());
         EXPECT_FALSE(fs::exists(Cached()));
@@ -100,24 +123,24 @@ TEST_F(RemoteBundleTest, TamperedThenTruncatedThenGood) {
     ASSERT_TRUE(Load());
     EXPECT_EQ(ReadAll(Cached()), good);
     EXPECT_EQ(engine::StoredSettings::GetString("md5_textures"), K_SDK::Tools::md5(good));
-    EXPECT_EQ(server.Count("/StreamingAssets/Android/textures"), 3);
+    EXPECT_EQ(server.Count(Served()), 3);
 
     // The fresh cached copy serves the next load without a download.
     Asset::Unload("textures", false);
     ASSERT_TRUE(Load());
-    EXPECT_EQ(server.Count("/StreamingAssets/Android/textures"), 3);
+    EXPECT_EQ(server.Count(Served()), 3);
 
     // A cached copy that no longer loads is dropped and downloaded again.
     Asset::Unload("textures", false);
     std::ofstream(Cached(), std::ios::binary | std::ios::trunc) << "damaged";
     ASSERT_TRUE(Load());
-    EXPECT_EQ(server.Count("/StreamingAssets/Android/textures"), 4);
+    EXPECT_EQ(server.Count(Served()), 4);
     EXPECT_EQ(ReadAll(Cached()), good);
 }
 
 TEST_F(RemoteBundleTest, PlainHttpServerIsRefused) {
     AssetConfig::cdnUrl_AppRemote() = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
-    server.Route("/StreamingAssets/Android/textures", fakes::HttpAnswer::With(200, good));
+    server.Route(Served(), fakes::HttpAnswer::With(200, good));
     EXPECT_FALSE(Load());
     EXPECT_EQ(server.TotalCount(), 0);
     EXPECT_TRUE(log.Contains(engine::LogType::Error, "must be an https address"));

@@ -45,6 +45,11 @@ std::string BuiltTextures() {
 }
 
 constexpr const char* kPath = "/StreamingAssets/WebGL/textures";
+// The bundle's file on the server below `under`: named by its map item "textures_<md5>", or
+// plain "textures" when the map has no hash for it.
+std::string Served(const std::string& md5, const std::string& under = "/") {
+    return under + "StreamingAssets/WebGL/textures" + (md5.empty() ? "" : "_" + md5);
+}
 
 // A WebGL build: bundles in the streaming assets' WebGL folder, or on a loopback HTTPS
 // bundle server. Each Boot is a run of its own over the same folders.
@@ -79,7 +84,7 @@ class WebGLRequestTest : public ::testing::Test {
         for (int i = 0; i < 10 && handle.running(); ++i)
             engine->Step(0.016f);
         ASSERT_FALSE(handle.running());
-        AssetConfig::ParseFrom(md5.empty() ? "" : "textures|" + md5);
+        AssetConfig::ParseFrom(md5.empty() ? "" : "textures_" + md5);
     }
     void Stop() {
         if (!engine) return;
@@ -185,7 +190,7 @@ TEST_F(WebGLRequestTest, RequestIsMadeAtCreateWithItsTimeOut) {
     AssetRequest_WebGL* request = Start();
     ASSERT_NE(request, nullptr);
     ASSERT_NE(request->webRequest, nullptr);
-    EXPECT_EQ(request->webRequest->url(), server.Url(kPath));
+    EXPECT_EQ(request->webRequest->url(), server.Url(Served(Md5(good))));
     EXPECT_EQ(request->webRequest->timeout, 30);
     EXPECT_EQ(request->reLoadCount, 3);
     EXPECT_FALSE(request->isCanReLoad);
@@ -196,16 +201,17 @@ TEST_F(WebGLRequestTest, RequestIsMadeAtCreateWithItsTimeOut) {
 // name without one); the next run loads the cached copy with no request.
 TEST_F(WebGLRequestTest, GoodDownloadIsCachedAndServesTheNextRun) {
     server.Route(kPath, fakes::HttpAnswer::With(200, good));
+    server.Route(Served(Md5(good)), fakes::HttpAnswer::With(200, good));
     for (const std::string& md5 : {Md5(good), std::string()}) {
         SCOPED_TRACE(md5);
         const engine::Hash128 key = engine::Hash128::Compute(md5.empty() ? "textures" : md5);
-        const int before = server.Count(kPath);
+        const int before = server.Count(Served(md5));
         Boot(Kind::Webgl, Cdn(), md5);
         int shows = 0, hides = 0;
         Asset::OnShowResLoad() = [&](bool) { ++shows; };
         Asset::OnHideResLoad() = [&](bool) { ++hides; };
         ASSERT_TRUE(Load());
-        EXPECT_EQ(server.Count(kPath), before + 1);
+        EXPECT_EQ(server.Count(Served(md5)), before + 1);
         EXPECT_EQ(shows, 1);
         EXPECT_EQ(hides, 1);
         EXPECT_TRUE(Asset::LoadAsset<engine::Sprite>("textures", "icon"));
@@ -214,7 +220,7 @@ TEST_F(WebGLRequestTest, GoodDownloadIsCachedAndServesTheNextRun) {
 
         Boot(Kind::Webgl, Cdn(), md5);
         ASSERT_TRUE(Load());
-        EXPECT_EQ(server.Count(kPath), before + 1);
+        EXPECT_EQ(server.Count(Served(md5)), before + 1);
         EXPECT_TRUE(Asset::LoadAsset<engine::Sprite>("textures", "icon"));
     }
 }
@@ -223,18 +229,20 @@ TEST_F(WebGLRequestTest, GoodDownloadIsCachedAndServesTheNextRun) {
 // loads is dropped and downloaded again.
 TEST_F(WebGLRequestTest, NewVersionOrDamagedCopyIsDownloadedAgain) {
     server.Route(kPath, fakes::HttpAnswer::With(200, good));
+    server.Route(Served(Md5(good)), fakes::HttpAnswer::With(200, good));
     Boot(Kind::Webgl, Cdn(), "");
     ASSERT_TRUE(Load());
     Boot(Kind::Webgl, Cdn(), Md5(good));
     ASSERT_TRUE(Load());
-    EXPECT_EQ(server.Count(kPath), 2);
+    EXPECT_EQ(server.Count(kPath), 1);
+    EXPECT_EQ(server.Count(Served(Md5(good))), 1);
 
     const auto key = AssetRequest_WebGL::CacheHash(Md5(good), "textures");
     std::ofstream(engine::BundleCache::PathFor("textures", key), std::ios::binary | std::ios::trunc)
         << "damaged";
     Boot(Kind::Webgl, Cdn(), Md5(good));
     ASSERT_TRUE(Load());
-    EXPECT_EQ(server.Count(kPath), 3);
+    EXPECT_EQ(server.Count(Served(Md5(good))), 2);
     EXPECT_TRUE(log->Contains(LogType::Warning, "doesn't load; downloading it again"));
     EXPECT_EQ(ReadAll(engine::BundleCache::PathFor("textures", key)), good);
 }
@@ -264,7 +272,7 @@ TEST_F(WebGLRequestTest, FailedDownloadsAndReloads) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = "/v" + std::to_string(++n) + "/";
-        server.Route(path + "StreamingAssets/WebGL/textures", c.answers);
+        server.Route(Served(Md5(good), path), c.answers);
         Boot(Kind::Webgl, server.Url(path), Md5(good));
         int shows = 0, hides = 0;
         Asset::OnShowResLoad() = [&](bool) { ++shows; };
@@ -273,7 +281,7 @@ TEST_F(WebGLRequestTest, FailedDownloadsAndReloads) {
         ASSERT_NE(request, nullptr);
         request->isCanReLoad = c.canReLoad;
         EXPECT_EQ(Finish(), c.loaded);
-        EXPECT_EQ(server.Count(path + "StreamingAssets/WebGL/textures"), c.requests);
+        EXPECT_EQ(server.Count(Served(Md5(good), path)), c.requests);
         EXPECT_EQ(shows, c.requests);
         EXPECT_EQ(hides, 1);
         EXPECT_EQ(engine::BundleCache::IsVersionCached(
@@ -309,14 +317,14 @@ TEST_F(WebGLRequestTest, BadBytesCompleteWithoutABundle) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error + " " + std::to_string(n));
         const std::string path = "/b" + std::to_string(++n) + "/";
-        server.Route(path + "StreamingAssets/WebGL/textures", fakes::HttpAnswer::With(200, c.body));
+        server.Route(Served(c.md5, path), fakes::HttpAnswer::With(200, c.body));
         Boot(Kind::Webgl, server.Url(path), c.md5);
         AssetRequest_WebGL* request = Start();
         ASSERT_NE(request, nullptr);
         request->isCanReLoad = true;
         EXPECT_FALSE(Finish());
         EXPECT_TRUE(log->Contains(LogType::Error, c.error));
-        EXPECT_EQ(server.Count(path + "StreamingAssets/WebGL/textures"), 1);
+        EXPECT_EQ(server.Count(Served(c.md5, path)), 1);
         EXPECT_FALSE(engine::BundleCache::IsVersionCached(
             "textures", AssetRequest_WebGL::CacheHash(c.md5, "textures")));
     }

@@ -187,7 +187,7 @@ TEST_F(AssetsTest, PackingIsDeterministic) {
     ASSERT_TRUE(Resources::Mount((out / "resources.bundle").string()));
     auto map = Resources::Load<TextAsset>("abmd5");
     ASSERT_TRUE(map);
-    EXPECT_EQ(map->text(), "kinds|" + packer::Md5Hex(BundlePath("kinds")) + "\n");
+    EXPECT_EQ(map->text(), "kinds_" + packer::Md5Hex(BundlePath("kinds")));
     EXPECT_EQ(packer::Md5Hex(BundlePath("kinds")).size(), 32u);
 }
 
@@ -489,13 +489,14 @@ TEST_F(AssetsTest, BuiltContentIsComplete) {
     EXPECT_EQ(json["db"], true);
     EXPECT_EQ(json["isAppBundle"], false);
 
-    std::istringstream lines(std::string(Resources::Load<TextAsset>("abmd5")->text()));
+    // Comma-separated "<bundle>_<md5>" items, each the bundle's file name on a server.
+    std::istringstream items(std::string(Resources::Load<TextAsset>("abmd5")->text()));
     std::vector<std::string> names;
-    for (std::string line; std::getline(lines, line);) {
-        auto bar = line.find('|');
-        ASSERT_NE(bar, std::string::npos) << line;
-        names.push_back(line.substr(0, bar));
-        EXPECT_EQ(line.substr(bar + 1),
+    for (std::string item; std::getline(items, item, ',');) {
+        auto cut = item.rfind('_');
+        ASSERT_NE(cut, std::string::npos) << item;
+        names.push_back(item.substr(0, cut));
+        EXPECT_EQ(item.substr(cut + 1),
                   packer::Md5Hex(built / "StreamingAssets" / "Android" / names.back()));
     }
     EXPECT_EQ(names,

@@ -12,6 +12,7 @@
 #include "engine.h"
 #include "log.h"
 #include "tests/support/case_names.h"
+#include "text.h"
 #include "transform.h"
 #include "ui/canvas.h"
 #include "ui/graphic.h"
@@ -798,6 +799,47 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{"MultiByteCharacters", "h\xC3\xA9llo w\xC3\xB6", true, 2,
                                "h\xC3\xA9"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// What the player sees while a text types: the text element's shown characters grow one at a
+// time from nothing to the whole, whatever looks like a tag. Typing and the element read tags
+// and characters by the same rule, so nothing that the element shows appears all at once.
+TEST_F(TweenTest, TypingShowsTheElementsVisibleTextOneCharacterAtATime) {
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"BareColourIsText", "<color>Hello</color>"},
+        {"ValuedBoldIsText", "<b=1>bold</b>"},
+        {"ClosingWithValueIsText", "a</color=#fff>b"},
+        {"QuadIsATag", "<quad size=20>ab"},
+        {"NestedAngles", "<<b>x</b>>"},
+        {"ColourTags", "<color=#ff0000>ab</color><size=30>c</size>"},
+        {"BrokenUtf8",
+         "a\xC3(\xE6\x97"
+         "b\xF0"},
+        {"MultiByte", "\xE6\x97\xA5<i>\xE6\x9C\xAC</i>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* text = SceneObject::Create("t", nullptr, true)->AddComponent<Text>();
+        text->set_text(c.text);
+        const std::string whole = text->visibleText();
+        text->set_text("");
+        tween::Type(text, c.text, 1)->SetEase(Ease::Linear);
+        std::string before;
+        for (int frame = 0; frame < 100 && text->text() != c.text; ++frame) {
+            engine.Step(0.02f);
+            const std::string seen = text->visibleText();
+            ASSERT_EQ(whole.compare(0, seen.size(), seen), 0) << "not the start: " << seen;
+            ASSERT_LE(engine::CodePointCount(seen), engine::CodePointCount(before) + 1)
+                << "after \"" << before << "\" came \"" << seen << "\" at once";
+            before = seen;
+        }
+        EXPECT_EQ(text->text(), c.text);
+        EXPECT_EQ(before, whole);
+    }
+}
 
 // ---- cost ----
 

@@ -10,6 +10,7 @@
 #include "input.h"
 #include "log.h"
 #include "registry.h"
+#include "template.h"
 #include "transform.h"
 #include "ui/canvas.h"
 #include "ui/event_system.h"
@@ -943,6 +944,38 @@ TEST_F(UiTest, TextMeasuresVisibleCharactersAndWrappedLines) {
     text->set_text("<b>Play</b> now");
     text->supportRichText = true;
     EXPECT_EQ(text->visibleText(), "Play now");
+}
+
+// A colour in a template is any HTML colour text, the names included, the same texts a
+// rich-text colour tag and the game's colour helpers take; anything else is refused, logged,
+// and leaves the element's colour as it was.
+TEST_F(UiTest, TemplateColoursAreHtmlColourTexts) {
+    struct Row {
+        const char* color;
+        bool read;
+        Color expected;
+    };
+    const Row rows[] = {
+        {"#FF000080", true, {1, 0, 0, 128 / 255.f}},
+        {"#00ff00", true, {0, 1, 0, 1}},
+        {"teal", true, {0, 128 / 255.f, 128 / 255.f, 1}},
+        {"Olive", true, {128 / 255.f, 128 / 255.f, 0, 1}},
+        {"LIGHTBLUE", true, {173 / 255.f, 216 / 255.f, 230 / 255.f, 1}},
+        {"#12345", false, {1, 1, 1, 1}},
+        {"#GG0000", false, {1, 1, 1, 1}},
+        {"reddish", false, {1, 1, 1, 1}},
+        {"", false, {1, 1, 1, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.color);
+        LogCapture logged;
+        const Json tree = {{"name", "Swatch"},
+                           {"components", {{{"type", "Image"}, {"color", row.color}}}}};
+        SceneObject* made = InstantiateFromJson(tree, canvas);
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->GetComponent<Image>()->color(), row.expected);
+        EXPECT_EQ(logged.Contains("expected a colour like #RRGGBB"), !row.read);
+    }
 }
 
 // ---- scroll view ----

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,10 +18,12 @@
 #include "engine.h"
 #include "packer.h"
 #include "renderer.h"
+#include "template.h"
 #include "transform.h"
 #include "ui/canvas.h"
 #include "ui/graphic.h"
 #include "ui/mask.h"
+#include "ui/ui_types.h"
 
 namespace render {
 namespace {
@@ -250,6 +253,95 @@ TEST_F(RenderTest, FilledImagesDrawTheShareTheirHitTestFills) {
     }
 }
 
+// Every image of the packed templates that carries fill settings (the levels drain or fill
+// it: level 34's curtain and water, level 15's health bar...) draws only its filled share, so
+// the player sees the fill move. Each is drawn from its own template entry at half fill, as a
+// plain opaque white square, so that pictures which start hidden show too.
+TEST(RenderContentFills, EveryImageWithFillSettingsDrawsOnlyItsFilledShare) {
+    const char* content = std::getenv("GAME_TEST_CONTENT");
+    ASSERT_NE(content, nullptr) << "GAME_TEST_CONTENT is not set";
+    const std::filesystem::path folder =
+        std::filesystem::path(content) / "StreamingAssets" / "Android";
+    auto prefabs = engine::AssetBundle::LoadFromFile((folder / "prefabs").string());
+    ASSERT_TRUE(prefabs);
+    engine::RegisterUiTypes();
+
+    struct Found {
+        std::string where;
+        engine::Json node;
+    };
+    std::vector<Found> found;
+    std::function<void(const engine::Json&, const std::string&)> walk =
+        [&](const engine::Json& node, const std::string& where) {
+            if (!node.is_object()) return;
+            const std::string here = where + "/" + node.value("name", std::string());
+            for (const auto& c : node.value("components", engine::Json::array()))
+                if (c.value("type", std::string()) == "Image" &&
+                    (c.contains("fillAmount") || c.contains("fillMethod") ||
+                     c.contains("fillOrigin")))
+                    found.push_back({here, node});
+            for (const auto& child : node.value("children", engine::Json::array()))
+                walk(child, here);
+        };
+    for (const std::string& name : prefabs->GetAllAssetNames())
+        if (auto t = prefabs->LoadAsset<engine::ObjectTemplate>(name)) walk(t->root, "");
+    std::set<std::string> places;
+    for (const Found& f : found)
+        places.insert(f.where);
+    for (const char* filled :
+         {"/Mission34/Panels/Page0/Curtain", "/Mission34/Panels/Page0/Water",
+          "/Mission15/Panels/Page0/VestManHp", "/Mission2/Panels/Page0/Rainbow"})
+        EXPECT_TRUE(places.count(filled)) << filled << " is not among " << places.size();
+
+    engine::Engine e;
+    e.screen().width = kSize;
+    e.screen().height = kSize;
+    SceneObject* canvas = SceneObject::Create("Canvas", nullptr, true);
+    canvas->AddComponent<engine::Canvas>();
+    for (const Found& f : found) {
+        SCOPED_TRACE(f.where);
+        engine::Json node = f.node;
+        node["active"] = true;
+        node["children"] = engine::Json::array();
+        node["scale"] = {1, 1, 1};
+        node["rotation"] = {0, 0, 0};
+        node["rect"] = {{"anchorMin", {0.5, 0.5}},
+                        {"anchorMax", {0.5, 0.5}},
+                        {"pivot", {0.5, 0.5}},
+                        {"pos", {0, 0}},
+                        {"size", {100, 100}}};
+        for (auto& c : node["components"])
+            if (c.value("type", std::string()) == "Image") {
+                c["color"] = "#FFFFFFFF";
+                c.erase("sprite");
+            }
+        SceneObject* made = engine::InstantiateFromJson(node, canvas);
+        ASSERT_TRUE(made);
+        Image* img = made->GetComponent<Image>();
+        ASSERT_TRUE(img);
+        img->fillAmount = 0.5f;
+        auto frame = Render(e);
+        int filled = 0, empty = 0;
+        for (int y = 51; y < 150; y += 3)
+            for (int x = 51; x < 150; x += 3) {
+                const Vector2 local{static_cast<float>(x) + 0.5f - 100,
+                                    static_cast<float>(y) + 0.5f - 100};
+                const bool inside = img->IsInsideFill(local);
+                bool nearEdge = false;
+                for (Vector2 d : {Vector2{2, 0}, Vector2{-2, 0}, Vector2{0, 2}, Vector2{0, -2}})
+                    nearEdge = nearEdge || img->IsInsideFill(local + d) != inside;
+                if (nearEdge) continue;
+                (inside ? filled : empty)++;
+                ASSERT_EQ(frame->Lit(x, y), inside)
+                    << (inside ? "filled" : "empty") << " share at " << x << "," << y;
+            }
+        EXPECT_GT(filled, 100) << "half of it is drawn";
+        EXPECT_GT(empty, 100) << "half of it is left out";
+        engine::DestroyImmediate(made);
+    }
+    engine::AssetBundle::UnloadAllAssetBundles(true);
+}
+
 TEST_F(RenderTest, MasksClipTheirChildrenAndNestedMasksIntersect) {
     Image* maskImage = MakeImage(canvas, {0, 0}, {60, 60}, kWhite);
     auto* mask = maskImage->gameObject()->AddComponent<engine::Mask>();
@@ -378,6 +470,37 @@ TEST_F(RenderTextTest, ColourTagsColourTheirPartAndOtherTagsAreNotShown) {
         }
     EXPECT_GT(red, 20);
     EXPECT_EQ(other, 0) << "a tag drawn as text, or the colour lost";
+}
+
+// A colour tag takes every HTML colour text, names in any case included.
+TEST_F(RenderTextTest, ColourTagsTakeEveryColourName) {
+    struct Case {
+        const char* tag;
+        Rgba expected;
+    };
+    const Case cases[] = {
+        {"olive", {128, 128, 0, 255}}, {"NAVY", {0, 0, 128, 255}},
+        {"Teal", {0, 128, 128, 255}},  {"\"maroon\"", {128, 0, 0, 255}},
+        {"#00FF00", {0, 255, 0, 255}},
+    };
+    engine::Text* t = MakeText({180, 60}, "", engine::TextAnchor::MiddleCenter);
+    t->fontSize = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        t->set_text(std::string("<color=") + c.tag + ">\xE2\x96\x88\xE2\x96\x88</color>");
+        auto f = Render(engine);
+        int matching = 0, white = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const Rgba p = f->At(x, y);
+                matching += std::abs(p.r - c.expected.r) <= 2 &&
+                            std::abs(p.g - c.expected.g) <= 2 &&
+                            std::abs(p.b - c.expected.b) <= 2 && p.r + p.g + p.b > 60;
+                white += p.r > 200 && p.g > 200 && p.b > 200;
+            }
+        EXPECT_GT(matching, 50);
+        EXPECT_EQ(white, 0) << "drawn in the text's own colour";
+    }
 }
 
 // A text without a font takes a loaded bundle's font over the system one.

@@ -71,5 +71,46 @@ TEST_F(BagLevelTest, BagPopUpItemOpensFromItsSlotAndIsUsedUpWhenItCloses) {
         EXPECT_FALSE(slot->m_Info);
 }
 
+// A slot of the first four used up while a fifth item is in the bag leaves the strip for the
+// rest of that level; the next level starts again with the four slots the window was made with.
+TEST_F(BagLevelTest, UsingOneOfFiveItemsLeavesFourSlotFramesForTheNextLevel) {
+    Boot();
+    MissionManager& missions = *MissionManager::Instance();
+    missions.OpenMission(MissionName::Mission1);
+    Steps(1);
+    auto* bag = windows().GetWindow<Window_Bag>(WindowName::Window_Bag);
+    ASSERT_TRUE(bag);
+    auto key = GameDataManager::GetItemInfo("Key");
+    ASSERT_TRUE(key);
+    for (int i = 0; i < 4; ++i)
+        bag->GetItem(*key, false);
+    BagItem* used = bag->m_ItemList.front().get();
+    bag->GetItem(*GameDataManager::GetItemInfo("Bible"), false);
+    StepSeconds(0.2f);
+    auto shownSlots = [bag] {
+        int n = 0;
+        for (auto& slot : bag->m_ItemList)
+            n += slot->gameObject()->activeInHierarchy();
+        return n;
+    };
+    ASSERT_EQ(shownSlots(), 5);
+
+    // The level takes the key of the first slot, as a level uses a selected item.
+    EXPECT_EQ(Run("tapitem Key\n"), runner::kScriptPassed);
+    ASSERT_EQ(bag->m_SelectedItem.get(), used);
+    bag->UseItem(true);
+    StepSeconds(0.2f);
+    EXPECT_EQ(shownSlots(), 4);
+
+    missions.CloseMissionNow();
+    missions.OpenMission(MissionName::Mission2);
+    StepSeconds(0.2f);
+    EXPECT_EQ(bag->m_ItemCount, 0);
+    EXPECT_EQ(shownSlots(), 4) << "the first four slot frames show in every level";
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(bag->m_ItemList[i]->gameObject()->activeSelf()) << "slot " << i;
+    EXPECT_EQ(bag->GetItem(*key, false), used) << "the first slot takes the first item";
+}
+
 }  // namespace
 }  // namespace shell_test

@@ -60,6 +60,19 @@ def sprite(picture):
     return {"bundle": "textures", "name": picture}
 
 
+# Fill methods of a filled image, and the image type that draws only the filled share.
+HORIZONTAL, VERTICAL = 0, 1
+FILLED = 3
+
+
+def fill(component, method, origin, amount):
+    """Makes an image component a filled one: only the share `amount` of it is drawn, from
+    origin 0 (left or bottom) or 1 (right or top). Levels fill or drain it by that amount."""
+    component.update({"imageType": FILLED, "fillMethod": method, "fillOrigin": origin,
+                      "fillAmount": amount})
+    return component
+
+
 def text(value, size=28, color=DARK_TEXT, align=4):
     return {"type": "Text", "text": value, "fontSize": size, "alignment": align,
             "color": color, "raycastTarget": False}

@@ -249,7 +249,8 @@ bool PackContent(const fs::path& content, const fs::path& out, std::string* erro
             *error = "can't read back " + (bundleDir / name).string();
             return false;
         }
-        abmd5 += name + "|" + md5 + "\n";
+        if (!abmd5.empty()) abmd5 += ",";
+        abmd5 += name + "_" + md5;
     }
     for (const auto& e : fs::directory_iterator(bundleDir, ec))
         if (e.is_regular_file() && !written.count(e.path().filename().string()))

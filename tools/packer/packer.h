@@ -5,8 +5,10 @@
 //   CONTENT/<folder>/   (every folder but "resources")  ->  OUT/StreamingAssets/Android/<folder
 //                       in lower case>, an asset bundle named so
 //   CONTENT/resources/  ->  OUT/resources.bundle, the resources container, which also holds
-//                       the text resource "abmd5": one line per bundle, sorted by name,
-//                       "<bundle name>|<md5 of the bundle file, 32 lower-case hex digits>\n"
+//                       the text resource "abmd5": one item per bundle, sorted by name,
+//                       separated by ",": "<bundle name>_<md5 of the bundle file, 32
+//                       lower-case hex digits>", the name the bundle's file has on a
+//                       download server
 //   Files at the top of CONTENT (CMakeLists.txt, notes) and names starting with '.' are
 //   skipped; bundle files of folders no longer there are removed.
 // packer placeholders CONTENT

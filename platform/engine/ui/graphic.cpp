@@ -5,30 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "text.h"
 #include "transform.h"
 
 namespace engine {
 namespace {
-
-// One code point of UTF-8 text and where the next one starts; a broken byte counts alone.
-char32_t NextCodePoint(std::string_view s, std::size_t* i) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char b = byte(*i);
-    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-    if (extra > 0 && *i + static_cast<std::size_t>(extra) >= s.size()) extra = 0;
-    char32_t cp = extra == 0 ? b : b & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-        unsigned char c = byte(*i + static_cast<std::size_t>(k));
-        if ((c & 0xC0) != 0x80) {
-            extra = 0;
-            cp = b;
-            break;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    *i += 1 + static_cast<std::size_t>(extra);
-    return cp;
-}
 
 bool IsFullWidth(char32_t c) {
     struct Range {
@@ -46,18 +27,6 @@ bool IsFullWidth(char32_t c) {
                                                    {0x20000, 0x3FFFD}}};
     for (auto r : kRanges)
         if (c >= r.lo && c <= r.hi) return true;
-    return false;
-}
-
-bool IsRichTextTag(std::string_view tag) {
-    bool closing = !tag.empty() && tag[0] == '/';
-    if (closing) tag.remove_prefix(1);
-    std::size_t eq = tag.find('=');
-    std::string_view name = tag.substr(0, eq);
-    bool hasValue = eq != std::string_view::npos && eq + 1 < tag.size();
-    if (name == "b" || name == "i") return eq == std::string_view::npos;
-    if (name == "color" || name == "size" || name == "material")
-        return closing ? eq == std::string_view::npos : hasValue;
     return false;
 }
 
@@ -250,20 +219,7 @@ void Text::Describe(ClassBuilder<Text>& c) {
 }
 
 std::string Text::StripRichText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        if (text[i] == '<') {
-            std::size_t close = text.find('>', i + 1);
-            if (close != std::string_view::npos &&
-                IsRichTextTag(text.substr(i + 1, close - i - 1))) {
-                i = close + 1;
-                continue;
-            }
-        }
-        out += text[i++];
-    }
-    return out;
+    return engine::StripRichText(text);
 }
 
 std::string Text::visibleText() const {

@@ -128,7 +128,7 @@ class Text : public Graphic {
     float preferredHeight() const;
     // The characters shown: the text without its rich-text tags (when rich text is on).
     std::string visibleText() const;
-    // Tags recognised: b, i, color=..., size=..., material=..., quad... and their closings.
+    // The text without its rich-text tags, by the engine's one rule of tags (text.h).
     static std::string StripRichText(std::string_view text);
 
   protected:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text.h"
 #include "ui/canvas.h"
 
 namespace engine {
@@ -116,18 +117,10 @@ void Toggle::OnDisable() {
 
 namespace {
 
-// The first `limit` code points of UTF-8 text.
+// The first `limit` characters of the text; no limit when it is not above 0.
 std::string CutToCharacters(std::string text, int limit) {
     if (limit <= 0) return text;
-    int count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (count++ == limit) {
-            text.resize(i);
-            break;
-        }
-    }
-    return text;
+    return std::string(FirstCodePoints(text, static_cast<std::size_t>(limit)));
 }
 
 }  // namespace

@@ -10,8 +10,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 from template_kit import (  # noqa: E402
-    CENTER, LEFT_MID, TOP_RIGHT, at, button, giver, level, make_pictures, node, pic, pop, ref,
-    sprite, text, write_template)
+    CENTER, HORIZONTAL, LEFT_MID, TOP_RIGHT, at, button, fill, giver, level, make_pictures, node,
+    pic, pop, ref, sprite, text, write_template)
 
 P = "Panels/Page0/"  # where a one-screen level's pictures live
 
@@ -143,8 +143,7 @@ def mission2():
 
 def _filled(n):
     """Starts as an empty horizontal fill that is drawn fully opaque as it fills."""
-    n["components"][0].update({"imageType": 3, "fillMethod": 0, "fillOrigin": 0,
-                               "fillAmount": 0, "color": "#FFFFFFFF"})
+    fill(n["components"][0], HORIZONTAL, 0, 0)["color"] = "#FFFFFFFF"
     return n
 
 

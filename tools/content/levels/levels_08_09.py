@@ -15,7 +15,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-from template_kit import level, make_pictures, pic, ref, sprite, write_template  # noqa: E402
+from template_kit import (HORIZONTAL, fill, level, make_pictures, pic, ref, sprite,  # noqa: E402
+                          write_template)
 
 
 def hidden(name, pos, size, picture, handler=None, arg=None, children=None):
@@ -96,7 +97,8 @@ def mission8():
         hidden("Police1", (-450, -250), (110, 200), "m8_police"),
     ]
     by_name = {n["name"]: n for n in scene}
-    by_name["RopeKnifeLight"]["components"][0]["fillAmount"] = 0
+    # The knife's light runs along the rope as the thief cuts it.
+    fill(by_name["RopeKnifeLight"]["components"][0], HORIZONTAL, 0, 0)
     by_name["Boom"]["scale"] = [0, 0, 1]
 
     p = "Panels/Page0/"

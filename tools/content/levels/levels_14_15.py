@@ -12,8 +12,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-from template_kit import (at, level, node, pic, sprite, make_pictures,  # noqa: E402
-                          write_template)
+from template_kit import (HORIZONTAL, at, fill, level, node, pic, sprite,  # noqa: E402
+                          make_pictures, write_template)
 
 
 def plain_button():
@@ -22,10 +22,11 @@ def plain_button():
 
 
 def filled(picture, pos, size, name):
-    """A bar that drains by its fill amount (a health bar), full at the start."""
+    """A bar that drains towards its left end by its fill amount (a health bar), full at the
+    start."""
     return node(name, at((0.5, 0.5), pos, size),
-                [{"type": "Image", "color": "#FFFFFFFF", "raycastTarget": False,
-                  "sprite": sprite(picture), "fillAmount": 1.0}])
+                [fill({"type": "Image", "color": "#FFFFFFFF", "raycastTarget": False,
+                       "sprite": sprite(picture)}, HORIZONTAL, 0, 1.0)])
 
 
 # ---- level 14: the phone, the carpet, the fridge, the oven and the window ----

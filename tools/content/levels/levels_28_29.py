@@ -7,8 +7,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-from template_kit import (BOTTOM_MID, at, image, level, make_pictures, node, pic,  # noqa: E402
-                          ref, write_template)
+from template_kit import (BOTTOM_MID, VERTICAL, at, fill, image, level,  # noqa: E402
+                          make_pictures, node, pic, ref, write_template)
 
 PRIZE_COLOURS = ["EE4444", "44AA44", "4477DD", "DDAA22"]
 
@@ -64,7 +64,7 @@ def mission28():
     # length. It starts at its shortest over the chute, taps off until the claw hangs over
     # the fourth prize.
     line = node("Line", at((0.5, 0.5), (-140, 331), (24, 331), (0.5, 0)),
-                [dict(image("m28_line"), fillMethod=1, fillOrigin=0, fillAmount=0.25),
+                [fill(image("m28_line"), VERTICAL, 0, 0.25),
                  {"type": "M28DragLine", "m_Mission": ref(""), "m_value": 0.25}],
                 [node("Claw", at(BOTTOM_MID, (0, -10), (60, 40), (0.5, 0.5)),
                       [image("m28_claw")])])

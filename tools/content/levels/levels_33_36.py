@@ -12,8 +12,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-from template_kit import (CENTER, at, giver, level, make_pictures, node, pic, ref,  # noqa: E402
-                          sprite, text, write_template)
+from template_kit import (CENTER, VERTICAL, at, fill, giver, level, make_pictures,  # noqa: E402
+                          node, pic, ref, sprite, text, write_template)
 
 P = "Panels/Page0/"
 
@@ -33,9 +33,8 @@ def scaled_out(name, pos, size, picture):
 def filled(name, pos, size, picture, origin, amount, color="#FFFFFFFF"):
     """A picture filled vertically from the bottom (origin 0) or the top (origin 1)."""
     return node(name, at(CENTER, pos, size),
-                [{"type": "Image", "color": color, "raycastTarget": False,
-                  "sprite": sprite(picture), "fillMethod": 1, "fillOrigin": origin,
-                  "fillAmount": amount}])
+                [fill({"type": "Image", "color": color, "raycastTarget": False,
+                       "sprite": sprite(picture)}, VERTICAL, origin, amount)])
 
 
 def item_giver(name, pos, size, item):

@@ -162,13 +162,22 @@ INSTANTIATE_TEST_SUITE_P(Seeds, MoleWalk, ::testing::Range<std::uint32_t>(1, 9))
 
 using Knockout = OnLevel<Mission24, 24>;
 
-// The ball goes into the bag once, however often its place is tapped.
-TEST_F(Knockout, BallIsTakenOnce) {
-    ASSERT_EQ(Run("tap Btn_GetSoccer\nwait 0.2\ntapat Mission24.m_SoccerImage 0 0\nwait 1\n"),
+// Taking the ball only fades it: its place keeps its taps, so the brick still bursts it and
+// uncovers the rope, and the level can still be won.
+TEST_F(Knockout, BallTakenFirstStillBurstsUnderTheBrick) {
+    ASSERT_EQ(Run("tap Btn_GetSoccer\nwait 1\n"), runner::kScriptPassed) << errors;
+    EXPECT_EQ(BagCount("M24Soccer"), 1);
+    EXPECT_FLOAT_EQ(Alpha(level->m_SoccerImage), 0);
+    EXPECT_TRUE(level->m_SoccerImage->raycastTarget());
+    ASSERT_EQ(Run("tapgiver M24Brick\nwait 1\ntapitem M24Brick\n"
+                  "tapat Mission24.m_SoccerImage 0 0\nwait 1\n"),
               runner::kScriptPassed)
         << errors;
     EXPECT_FALSE(level->m_SoccerImage->raycastTarget());
-    EXPECT_EQ(BagCount("M24Soccer"), 1);
+    EXPECT_GT(Alpha(level->m_SoccerBreakImage), 0);
+    EXPECT_TRUE(level->m_RopeImage->raycastTarget());
+    EXPECT_EQ(BagCount("M24Brick"), 1) << "the ball used up the brick";
+    EXPECT_FALSE(level->IsEnded());
 }
 
 TEST_F(Knockout, RopeAloneNeverEndsTheLevel) {

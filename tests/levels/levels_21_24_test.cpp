@@ -88,6 +88,23 @@ TEST_F(Police, HoleTappedAfterTheWalkCannotWin) {
     EXPECT_EQ(watch->Opened(WindowName::Window_WakeUp), 0);
 }
 
+// The policeman is in view from the start: a double tap on the hole as quick as two frames
+// still wins (the second tap always does), but in front of him, never before he shows up.
+TEST_F(Police, QuickDoubleTapWinsInFrontOfThePoliceman) {
+    EXPECT_TRUE(OnScreen(level->m_PoliceTrans.get()));
+    ASSERT_EQ(Run("tap Btn_HoleClick\ntap Btn_HoleClick\n"), runner::kScriptPassed) << errors;
+    EXPECT_TRUE(IsInputBlocked());
+    bool inView = true;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            inView = inView && OnScreen(level->m_PoliceTrans.get());
+            return Endings() > 0;
+        },
+        3));
+    EXPECT_TRUE(inView) << "the policeman left the screen";
+    EXPECT_EQ(watch->Opened(WindowName::Window_WakeUp), 1);
+}
+
 // The man comes up behind the stopped policeman: on the left once he has passed the hole
 // going left, on the right before.
 struct PopCase {
@@ -114,7 +131,7 @@ TEST_P(PoliceSide, ManComesUpBehindThePoliceman) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HoleSides, PoliceSide,
-                         ::testing::Values(PopCase{0.5f, 170, 1}, PopCase{1.8f, -190, -1}));
+                         ::testing::Values(PopCase{0.25f, 170, 1}, PopCase{1.8f, -190, -1}));
 
 using Moles = OnLevel<Mission23, 23>;
 

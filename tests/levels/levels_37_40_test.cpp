@@ -127,6 +127,32 @@ TEST_F(Mission38Test, TapOnTheDiverBeforeTheJumpDoesNothing) {
     EXPECT_FLOAT_EQ(Alpha(level->m_Parachute1), 0);
 }
 
+// The diver is wholly in view before the jump and all the way down, and the first canopy
+// opens in view when he pulls it at once; the ground he lands on shows too.
+TEST_F(Mission38Test, DiverAndHisFirstCanopyStayInView) {
+    Mission38* level = Open();
+    ASSERT_TRUE(level);
+    EXPECT_TRUE(OnScreen(level->m_ManNormal->rectTransform()));
+    ASSERT_EQ(Run(std::string(kJump) + "tap Btn_ManClick\nwait 1.1\n"), runner::kScriptPassed)
+        << errors;
+    EXPECT_EQ(level->m_Step, 1);
+    EXPECT_TRUE(OnScreen(level->m_Parachute1->rectTransform())) << "the canopy opened out of view";
+    EXPECT_TRUE(OnScreen(level->m_ManParachute->rectTransform()));
+    bool inView = true;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            inView = inView && OnScreen(level->m_ManParachute->rectTransform());
+            return Y(level) <= -2200;
+        },
+        25));
+    EXPECT_TRUE(inView) << "the diver left the screen on his way down";
+    engine::SceneObject* ground = level->m_MoveTrans->parent()->Find("Ground");
+    ASSERT_NE(ground, nullptr);
+    engine::Vector3 corners[4];
+    ground->rectTransform()->GetWorldCorners(corners);
+    EXPECT_GT(corners[1].y, 0) << "the ground lies below the screen";
+}
+
 // Doing nothing after the jump: the canopy opens by itself below y -900, and the soft
 // landing loses with input blocked from the landing on.
 TEST_F(Mission38Test, CanopyOpensByItselfAndTheLandingLoses) {

@@ -94,11 +94,13 @@ def mission37():
 # ---- level 38: the skydive ----
 
 # The fall covers 2200 units of the group's y; the sky it falls through is drawn at this scale
-# so that the diver stays in view from the jump down to the ground.
-M38_SKY_SCALE = 0.45
+# so that the diver stays in view from the jump down to the ground: at the jump his canopy,
+# were he to pull it at once, still opens below the top edge (its top at 515 of the screen's
+# 568), and on landing the ground's top shows at -457.
+M38_SKY_SCALE = 0.36
 # The diver's height inside the falling group, which starts at y 0.
-M38_MAN_Y = 1200
-M38_CANOPY_Y = 1450
+M38_MAN_Y = 1060
+M38_CANOPY_Y = M38_MAN_Y + 250
 
 
 def mission38():

@@ -3,9 +3,13 @@
 // table's tilt limits, and the polls that must stay quiet once a level has ended.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/levels/LevelCommon.h"
 #include "game/levels/Mission37.h"
@@ -379,6 +383,67 @@ TEST_P(Mission40Tilt, ThirdTapTheSameWayDoesNothing) {
 INSTANTIATE_TEST_SUITE_P(Directions, Mission40Tilt,
                          ::testing::Values(Tilt{"Btn_LeftClick", -1, -50},
                                            Tilt{"Btn_RightClick", 1, -70}));
+
+// The supports pulled in any order: after each pull every piece still in view rests on the
+// highest piece left under it (or on the floor), never sunk into it nor floating above it.
+struct PullOrder {
+    const char* name;
+    std::vector<const char*> handlers;
+};
+
+void PrintTo(const PullOrder& o, std::ostream* os) {
+    *os << o.name;
+}
+
+class Mission40Pulls : public LevelGame, public ::testing::WithParamInterface<PullOrder> {};
+
+TEST_P(Mission40Pulls, EveryPieceRestsOnWhatIsLeftBelowIt) {
+    OpenLevel(40);
+    ASSERT_FALSE(HasFatalFailure());
+    auto* level = Level<Mission40>();
+    // Bottom to top.
+    const engine::RectTransform* pieces[] = {level->m_StumpTrans.get(), level->m_TableTrans.get(),
+                                             level->m_ChairTrans.get(), level->m_ManTrans.get()};
+    auto span = [](const engine::RectTransform* rect) {
+        engine::Vector3 c[4];
+        rect->GetWorldCorners(c);
+        float lo = c[0].y, hi = c[0].y;
+        for (const engine::Vector3& v : c) {
+            lo = std::min(lo, v.y);
+            hi = std::max(hi, v.y);
+        }
+        return std::pair{lo, hi};
+    };
+    const float floor = span(pieces[0]).first;
+    auto check = [&](const std::string& after) {
+        for (int i = 1; i < 4; ++i) {
+            if (Alpha(pieces[i]->GetComponent<engine::Image>()) <= 0) continue;
+            float base = floor;
+            for (int j = i - 1; j >= 0; --j)
+                if (Alpha(pieces[j]->GetComponent<engine::Image>()) > 0) {
+                    base = span(pieces[j]).second;
+                    break;
+                }
+            EXPECT_NEAR(span(pieces[i]).first, base, 2)
+                << pieces[i]->gameObject()->name() << " after " << after;
+        }
+    };
+    check("nothing");
+    for (const char* handler : GetParam().handlers) {
+        ASSERT_EQ(Run(std::string("tap ") + handler + "\nwait 0.5\n"), runner::kScriptPassed)
+            << errors;
+        check(handler);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, Mission40Pulls,
+    ::testing::Values(
+        PullOrder{"top_down", {"Btn_ChairClick", "Btn_TableClick", "Btn_StumpClick"}},
+        PullOrder{"bottom_up", {"Btn_StumpClick", "Btn_TableClick", "Btn_ChairClick"}},
+        PullOrder{"middle_first", {"Btn_TableClick", "Btn_ChairClick", "Btn_StumpClick"}},
+        PullOrder{"chair_then_stump", {"Btn_ChairClick", "Btn_StumpClick", "Btn_TableClick"}}),
+    [](const ::testing::TestParamInfo<PullOrder>& p) { return std::string(p.param.name); });
 
 // Once the last support is gone and the loss is settled, two fingers pull nothing.
 using Mission40Test = LevelGame;

@@ -132,7 +132,7 @@ TEST_F(Mission38Test, TapOnTheDiverBeforeTheJumpDoesNothing) {
 }
 
 // The diver is wholly in view before the jump and all the way down, and the first canopy
-// opens in view when he pulls it at once; the ground he lands on shows too.
+// opens in view when he pulls it at once; he lands on ground that shows above the bag.
 TEST_F(Mission38Test, DiverAndHisFirstCanopyStayInView) {
     Mission38* level = Open();
     ASSERT_TRUE(level);
@@ -150,11 +150,24 @@ TEST_F(Mission38Test, DiverAndHisFirstCanopyStayInView) {
         },
         25));
     EXPECT_TRUE(inView) << "the diver left the screen on his way down";
+    auto bottomOf = [](const engine::RectTransform* rect) {
+        engine::Vector3 corners[4];
+        rect->GetWorldCorners(corners);
+        return std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+    };
+    auto topOf = [](const engine::RectTransform* rect) {
+        engine::Vector3 corners[4];
+        rect->GetWorldCorners(corners);
+        return std::max({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+    };
+    auto* bag = WindowManager::Instance()->GetWindow<Window_Bag>(WindowName::Window_Bag);
+    ASSERT_TRUE(bag && bag->m_VerticalTrans);
+    const float bagTop = topOf(bag->m_VerticalTrans.get());
     engine::SceneObject* ground = level->m_MoveTrans->parent()->Find("Ground");
     ASSERT_NE(ground, nullptr);
-    engine::Vector3 corners[4];
-    ground->rectTransform()->GetWorldCorners(corners);
-    EXPECT_GT(corners[1].y, 0) << "the ground lies below the screen";
+    EXPECT_GT(topOf(ground->rectTransform()), bagTop) << "the ground lies behind the bag";
+    EXPECT_GT(bottomOf(level->m_ManParachute->rectTransform()), bagTop)
+        << "he lands behind the bag";
 }
 
 // Doing nothing after the jump: the canopy opens by itself below y -900, and the soft

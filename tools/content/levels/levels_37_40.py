@@ -96,11 +96,11 @@ def mission37():
 
 # The fall covers 2200 units of the group's y; the sky it falls through is drawn at this scale
 # so that the diver stays in view from the jump down to the ground: at the jump his canopy,
-# were he to pull it at once, still opens below the top edge (its top at 515 of the screen's
-# 568), and on landing the ground's top shows at -457.
-M38_SKY_SCALE = 0.36
+# were he to pull it at once, still opens below the top edge (its top at 548 of the screen's
+# 568), and he lands on the ground's top at -397, just above the bag's bar along the bottom.
+M38_SKY_SCALE = 0.35
 # The diver's height inside the falling group, which starts at y 0.
-M38_MAN_Y = 1060
+M38_MAN_Y = 1195
 M38_CANOPY_Y = M38_MAN_Y + 250
 
 

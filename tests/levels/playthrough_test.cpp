@@ -175,6 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{14, "the window", "tap the window", "点击窗户", "窓をタップ"},
                       AnswerCase{19, "the kite before the storm", "Take the kite first", "先拿风筝",
                                  "まず凧を取る"},
+                      AnswerCase{24, "the ball's place after the ball",
+                                 "tap the place where it lay", "点击它原来的位置",
+                                 "ボールがあった場所をタップ"},
                       AnswerCase{34, "the cord draws the curtain", "tap the cord",
                                  "点击水箱旁边的拉绳", "ひもをタップ"}),
     [](const ::testing::TestParamInfo<AnswerCase>& p) {

@@ -40,8 +40,9 @@ void Mission24::Btn_GetSoccer() {
         Extension::ShowImage(m_RopeImage.get(), true);
         return;
     }
-    // Taken once: the ball leaves the scene with its taps.
-    Extension::HideImage(m_SoccerImage.get(), false);
+    // The ball only fades: its place keeps its taps, so the brick can still burst it (and free
+    // the rope inside) after the ball was taken; switching them off here left only losses.
+    Extension::HideImage(m_SoccerImage.get());
     m_Bag->GetItem(ItemInfo("M24Soccer", m_SoccerSprite, ItemType::Normal, nullptr), true);
 }
 

@@ -65,6 +65,8 @@ bool WindowInput::HandleEvent(const SDL_Event& event) {
 void WindowInput::ReleaseAll() {
     mouseHeld_ = false;
     keys_.clear();
+    leftShift_ = false;
+    rightShift_ = false;
 }
 
 void WindowInput::TogglePin(SDL_FPoint at) {
@@ -85,6 +87,8 @@ void WindowInput::TogglePin(SDL_FPoint at) {
 }
 
 void WindowInput::SetKey(SDL_Keycode key, bool down) {
+    if (key == SDLK_LSHIFT) leftShift_ = down;
+    if (key == SDLK_RSHIFT) rightShift_ = down;
     for (const auto& [sdl, code] : kKeys) {
         if (sdl != key) continue;
         const bool held = std::find(keys_.begin(), keys_.end(), code) != keys_.end();
@@ -110,8 +114,9 @@ engine::InputSnapshot WindowInput::Poll() {
     auto held = [this](engine::KeyCode k) {
         return std::find(keys_.begin(), keys_.end(), k) != keys_.end() ? 1.0f : 0.0f;
     };
-    s.acceleration.x = kTiltPerArrow * (held(engine::KeyCode::Right) - held(engine::KeyCode::Left));
-    s.acceleration.y = kTiltPerArrow * (held(engine::KeyCode::Up) - held(engine::KeyCode::Down));
+    const float tilt = leftShift_ || rightShift_ ? kTiltPerArrowWithShift : kTiltPerArrow;
+    s.acceleration.x = tilt * (held(engine::KeyCode::Right) - held(engine::KeyCode::Left));
+    s.acceleration.y = tilt * (held(engine::KeyCode::Up) - held(engine::KeyCode::Down));
     return s;
 }
 

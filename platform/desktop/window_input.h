@@ -1,7 +1,7 @@
 // The window's mouse and keys as the engine's input: the left button is the primary pointer
 // (finger 0 among the pins, when there are any); right-click pins an extra finger (again on a
 // pin removes it), and pins touch down and lift with the left button; the arrow keys tilt the
-// device while held.
+// device while held, further with Shift.
 #pragma once
 
 #include <SDL.h>
@@ -16,6 +16,9 @@ class WindowInput : public engine::InputSource {
   public:
     // Each arrow held tips the device by this much of gravity along its axis.
     static constexpr float kTiltPerArrow = 0.5f;
+    // With Shift held as well: a full tip, for the levels that want more than half of gravity
+    // (a hard sideways lean, a shake past one half).
+    static constexpr float kTiltPerArrowWithShift = 1.0f;
     // A right-click this close to a pin (window points) removes it.
     static constexpr float kPinReach = 24.0f;
 
@@ -52,6 +55,9 @@ class WindowInput : public engine::InputSource {
     bool mouseHeld_ = false;
     std::vector<Pin> pins_;
     std::vector<engine::KeyCode> keys_;
+    // Not an engine key: it only changes how far the arrows tilt.
+    bool leftShift_ = false;
+    bool rightShift_ = false;
 };
 
 }  // namespace desktop

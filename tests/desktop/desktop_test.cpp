@@ -169,6 +169,58 @@ TEST_F(WindowInputTest, ArrowsTiltTheDeviceWhileHeldAndKeysAreHeld) {
     EXPECT_TRUE(input.Poll().keysHeld.empty());
 }
 
+// Half of gravity is as far as a plain arrow goes, and some levels want more: a lean past one
+// half to the left (the race's start line), shakes past one half (the tightrope). Shift held
+// with the arrows tips the device all the way, and the help says so.
+TEST_F(WindowInputTest, ShiftWithTheArrowsTiltsAFullGravity) {
+    struct Case {
+        const char* name;
+        std::vector<SDL_Keycode> held;
+        float x, y;
+    };
+    const Case cases[] = {
+        {"left shift, left", {SDLK_LSHIFT, SDLK_LEFT}, -1, 0},
+        {"right shift, up", {SDLK_RSHIFT, SDLK_UP}, 0, 1},
+        {"shift after the arrow", {SDLK_DOWN, SDLK_LSHIFT}, 0, -1},
+        {"both shifts, right and up", {SDLK_LSHIFT, SDLK_RSHIFT, SDLK_RIGHT, SDLK_UP}, 1, 1},
+        {"shift alone", {SDLK_RSHIFT}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (SDL_Keycode k : c.held)
+            Key(k, true);
+        const engine::InputSnapshot s = input.Poll();
+        EXPECT_FLOAT_EQ(s.acceleration.x, c.x);
+        EXPECT_FLOAT_EQ(s.acceleration.y, c.y);
+        EXPECT_FLOAT_EQ(s.acceleration.z, -1);
+        for (KeyCode k : s.keysHeld)
+            EXPECT_TRUE(k == KeyCode::Left || k == KeyCode::Right || k == KeyCode::Up ||
+                        k == KeyCode::Down)
+                << "shift is no key of the game";
+        for (SDL_Keycode k : c.held)
+            Key(k, false);
+        EXPECT_FLOAT_EQ(input.Poll().acceleration.x, 0);
+    }
+
+    // Letting Shift go while the arrow stays down falls back to half of gravity; losing the
+    // window's focus forgets Shift too.
+    Key(SDLK_LSHIFT, true);
+    Key(SDLK_LEFT, true);
+    EXPECT_FLOAT_EQ(input.Poll().acceleration.x, -1);
+    Key(SDLK_LSHIFT, false);
+    EXPECT_FLOAT_EQ(input.Poll().acceleration.x, -0.5f);
+    Key(SDLK_RSHIFT, true);
+    input.ReleaseAll();
+    Key(SDLK_LEFT, true);
+    EXPECT_FLOAT_EQ(input.Poll().acceleration.x, -0.5f);
+    Key(SDLK_LEFT, false);
+
+    bool told = false;
+    for (const std::string& line : desktop::Overlay::HelpLines())
+        told = told || line.find("Shift") != std::string::npos;
+    EXPECT_TRUE(told) << "the F1 help does not mention Shift";
+}
+
 std::shared_ptr<engine::AudioClip> Tone(float seconds, int channels) {
     auto clip = std::make_shared<engine::AudioClip>();
     clip->name = "tone";

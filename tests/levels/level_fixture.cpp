@@ -79,6 +79,17 @@ float Alpha(const engine::Graphic* graphic) {
     return graphic ? graphic->color().a : -1;
 }
 
+bool OnScreen(const engine::RectTransform* rect) {
+    if (!rect || !rect->gameObject()->activeInHierarchy()) return false;
+    engine::Vector3 corners[4];
+    rect->GetWorldCorners(corners);
+    const float width = static_cast<float>(engine::Screen::width());
+    const float height = static_cast<float>(engine::Screen::height());
+    for (const engine::Vector3& c : corners)
+        if (c.x < 0 || c.x > width || c.y < 0 || c.y > height) return false;
+    return true;
+}
+
 std::string Complaints(const engine::LogCapture& log) {
     std::string out;
     for (const engine::LogLine& line : log.lines())

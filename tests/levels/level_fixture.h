@@ -49,6 +49,8 @@ template <class T>
 float Alpha(const engine::Ref<T>& graphic) {
     return Alpha(static_cast<const engine::Graphic*>(graphic.get()));
 }
+// Whether the element's rect lies wholly on the screen.
+bool OnScreen(const engine::RectTransform* rect);
 // Warnings and errors logged so far (a template field that did not bind, a missing picture).
 std::string Complaints(const engine::LogCapture& log);
 

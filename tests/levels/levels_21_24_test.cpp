@@ -91,6 +91,23 @@ TEST_F(Police, HoleTappedAfterTheWalkCannotWin) {
     EXPECT_EQ(watch->Opened(WindowName::Window_WakeUp), 0);
 }
 
+// The policeman is in view from the start: a double tap on the hole as quick as two frames
+// still wins (the second tap always does), but in front of him, never before he shows up.
+TEST_F(Police, QuickDoubleTapWinsInFrontOfThePoliceman) {
+    EXPECT_TRUE(OnScreen(level->m_PoliceTrans.get()));
+    ASSERT_EQ(Run("tap Btn_HoleClick\ntap Btn_HoleClick\n"), runner::kScriptPassed) << errors;
+    EXPECT_TRUE(IsInputBlocked());
+    bool inView = true;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            inView = inView && OnScreen(level->m_PoliceTrans.get());
+            return Endings() > 0;
+        },
+        3));
+    EXPECT_TRUE(inView) << "the policeman left the screen";
+    EXPECT_EQ(watch->Opened(WindowName::Window_WakeUp), 1);
+}
+
 // The man comes up behind the stopped policeman: on the left once he has passed the hole
 // going left, on the right before.
 struct PopCase {
@@ -121,7 +138,7 @@ TEST_P(PoliceSide, ManComesUpBehindThePoliceman) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HoleSides, PoliceSide,
-                         ::testing::Values(PopCase{0.5f, 170, 1}, PopCase{1.8f, -190, -1}),
+                         ::testing::Values(PopCase{0.25f, 170, 1}, PopCase{1.8f, -190, -1}),
                          test_support::PrintedName{});
 
 using Moles = OnLevel<Mission23, 23>;
@@ -171,13 +188,22 @@ INSTANTIATE_TEST_SUITE_P(Seeds, MoleWalk, ::testing::Range<std::uint32_t>(1, 9),
 
 using Knockout = OnLevel<Mission24, 24>;
 
-// The ball goes into the bag once, however often its place is tapped.
-TEST_F(Knockout, BallIsTakenOnce) {
-    ASSERT_EQ(Run("tap Btn_GetSoccer\nwait 0.2\ntapat Mission24.m_SoccerImage 0 0\nwait 1\n"),
+// Taking the ball only fades it: its place keeps its taps, so the brick still bursts it and
+// uncovers the rope, and the level can still be won.
+TEST_F(Knockout, BallTakenFirstStillBurstsUnderTheBrick) {
+    ASSERT_EQ(Run("tap Btn_GetSoccer\nwait 1\n"), runner::kScriptPassed) << errors;
+    EXPECT_EQ(BagCount("M24Soccer"), 1);
+    EXPECT_FLOAT_EQ(Alpha(level->m_SoccerImage), 0);
+    EXPECT_TRUE(level->m_SoccerImage->raycastTarget());
+    ASSERT_EQ(Run("tapgiver M24Brick\nwait 1\ntapitem M24Brick\n"
+                  "tapat Mission24.m_SoccerImage 0 0\nwait 1\n"),
               runner::kScriptPassed)
         << errors;
     EXPECT_FALSE(level->m_SoccerImage->raycastTarget());
-    EXPECT_EQ(BagCount("M24Soccer"), 1);
+    EXPECT_GT(Alpha(level->m_SoccerBreakImage), 0);
+    EXPECT_TRUE(level->m_RopeImage->raycastTarget());
+    EXPECT_EQ(BagCount("M24Brick"), 1) << "the ball used up the brick";
+    EXPECT_FALSE(level->IsEnded());
 }
 
 TEST_F(Knockout, RopeAloneNeverEndsTheLevel) {

@@ -3,9 +3,13 @@
 // table's tilt limits, and the polls that must stay quiet once a level has ended.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/levels/LevelCommon.h"
 #include "game/levels/Mission37.h"
@@ -126,6 +130,45 @@ TEST_F(Mission38Test, TapOnTheDiverBeforeTheJumpDoesNothing) {
     EXPECT_EQ(level->m_Step, 0);
     EXPECT_FLOAT_EQ(Y(level), 0);
     EXPECT_FLOAT_EQ(Alpha(level->m_Parachute1), 0);
+}
+
+// The diver is wholly in view before the jump and all the way down, and the first canopy
+// opens in view when he pulls it at once; he lands on ground that shows above the bag.
+TEST_F(Mission38Test, DiverAndHisFirstCanopyStayInView) {
+    Mission38* level = Open();
+    ASSERT_TRUE(level);
+    EXPECT_TRUE(OnScreen(level->m_ManNormal->rectTransform()));
+    ASSERT_EQ(Run(std::string(kJump) + "tap Btn_ManClick\nwait 1.1\n"), runner::kScriptPassed)
+        << errors;
+    EXPECT_EQ(level->m_Step, 1);
+    EXPECT_TRUE(OnScreen(level->m_Parachute1->rectTransform())) << "the canopy opened out of view";
+    EXPECT_TRUE(OnScreen(level->m_ManParachute->rectTransform()));
+    bool inView = true;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            inView = inView && OnScreen(level->m_ManParachute->rectTransform());
+            return Y(level) <= -2200;
+        },
+        25));
+    EXPECT_TRUE(inView) << "the diver left the screen on his way down";
+    auto bottomOf = [](const engine::RectTransform* rect) {
+        engine::Vector3 corners[4];
+        rect->GetWorldCorners(corners);
+        return std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+    };
+    auto topOf = [](const engine::RectTransform* rect) {
+        engine::Vector3 corners[4];
+        rect->GetWorldCorners(corners);
+        return std::max({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+    };
+    auto* bag = WindowManager::Instance()->GetWindow<Window_Bag>(WindowName::Window_Bag);
+    ASSERT_TRUE(bag && bag->m_VerticalTrans);
+    const float bagTop = topOf(bag->m_VerticalTrans.get());
+    engine::SceneObject* ground = level->m_MoveTrans->parent()->Find("Ground");
+    ASSERT_NE(ground, nullptr);
+    EXPECT_GT(topOf(ground->rectTransform()), bagTop) << "the ground lies behind the bag";
+    EXPECT_GT(bottomOf(level->m_ManParachute->rectTransform()), bagTop)
+        << "he lands behind the bag";
 }
 
 // Doing nothing after the jump: the canopy opens by itself below y -900, and the soft
@@ -356,6 +399,67 @@ INSTANTIATE_TEST_SUITE_P(Directions, Mission40Tilt,
                          ::testing::Values(Tilt{"Btn_LeftClick", -1, -50},
                                            Tilt{"Btn_RightClick", 1, -70}),
                          test_support::PrintedName{});
+
+// The supports pulled in any order: after each pull every piece still in view rests on the
+// highest piece left under it (or on the floor), never sunk into it nor floating above it.
+struct PullOrder {
+    const char* name;
+    std::vector<const char*> handlers;
+};
+
+void PrintTo(const PullOrder& o, std::ostream* os) {
+    *os << o.name;
+}
+
+class Mission40Pulls : public LevelGame, public ::testing::WithParamInterface<PullOrder> {};
+
+TEST_P(Mission40Pulls, EveryPieceRestsOnWhatIsLeftBelowIt) {
+    OpenLevel(40);
+    ASSERT_FALSE(HasFatalFailure());
+    auto* level = Level<Mission40>();
+    // Bottom to top.
+    const engine::RectTransform* pieces[] = {level->m_StumpTrans.get(), level->m_TableTrans.get(),
+                                             level->m_ChairTrans.get(), level->m_ManTrans.get()};
+    auto span = [](const engine::RectTransform* rect) {
+        engine::Vector3 c[4];
+        rect->GetWorldCorners(c);
+        float lo = c[0].y, hi = c[0].y;
+        for (const engine::Vector3& v : c) {
+            lo = std::min(lo, v.y);
+            hi = std::max(hi, v.y);
+        }
+        return std::pair{lo, hi};
+    };
+    const float floor = span(pieces[0]).first;
+    auto check = [&](const std::string& after) {
+        for (int i = 1; i < 4; ++i) {
+            if (Alpha(pieces[i]->GetComponent<engine::Image>()) <= 0) continue;
+            float base = floor;
+            for (int j = i - 1; j >= 0; --j)
+                if (Alpha(pieces[j]->GetComponent<engine::Image>()) > 0) {
+                    base = span(pieces[j]).second;
+                    break;
+                }
+            EXPECT_NEAR(span(pieces[i]).first, base, 2)
+                << pieces[i]->gameObject()->name() << " after " << after;
+        }
+    };
+    check("nothing");
+    for (const char* handler : GetParam().handlers) {
+        ASSERT_EQ(Run(std::string("tap ") + handler + "\nwait 0.5\n"), runner::kScriptPassed)
+            << errors;
+        check(handler);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, Mission40Pulls,
+    ::testing::Values(
+        PullOrder{"top_down", {"Btn_ChairClick", "Btn_TableClick", "Btn_StumpClick"}},
+        PullOrder{"bottom_up", {"Btn_StumpClick", "Btn_TableClick", "Btn_ChairClick"}},
+        PullOrder{"middle_first", {"Btn_TableClick", "Btn_ChairClick", "Btn_StumpClick"}},
+        PullOrder{"chair_then_stump", {"Btn_ChairClick", "Btn_StumpClick", "Btn_TableClick"}}),
+    [](const ::testing::TestParamInfo<PullOrder>& p) { return std::string(p.param.name); });
 
 // Once the last support is gone and the loss is settled, two fingers pull nothing.
 using Mission40Test = LevelGame;

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "game/levels/LevelCommon.h"
+#include "game/shell/GameDataManager.h"
+#include "game/shell/LanguageManager.h"
 #include "level_fixture.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/tween.h"
@@ -129,5 +131,60 @@ TEST(LevelPlays, CoverEveryShippedLevel) {
     for (int n : shipped)
         EXPECT_GT(wins[n], 0) << "Mission" << n << " has no winning play";
 }
+
+// The answer of a level leads through its winning play: it names, in every language, the
+// steps that play takes and that a player would not find alone (a panel paged to, the piece
+// of the scene that takes the tap, the order that beats a timer).
+struct AnswerCase {
+    int level;
+    const char* step;
+    const char* en;
+    const char* cn;
+    const char* jp;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+    *os << "level " << c.level << ": " << c.step;
+}
+
+class AnswerText : public level_test::LevelGame,
+                   public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(AnswerText, NamesAStepOfTheWinningPlay) {
+    const AnswerCase& c = GetParam();
+    const TipsInfo* answer = LanguageManager::tipData.GetTipInfoByID(1001 + 2 * (c.level - 1));
+    ASSERT_NE(answer, nullptr) << "the game loaded no answer for level " << c.level;
+    EXPECT_NE(answer->TextEN.find(c.en), std::string::npos) << answer->TextEN;
+    EXPECT_NE(answer->TextCN.find(c.cn), std::string::npos) << answer->TextCN;
+    EXPECT_NE(answer->TextJP.find(c.jp), std::string::npos) << answer->TextJP;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AnswerText,
+    ::testing::Values(AnswerCase{10, "the revealed circle is not tapped",
+                                 "blue circle: don't tap it", "蓝色圆圈：不要点它",
+                                 "青い円が現れるだけ。それはタップしないこと"},
+                      AnswerCase{10, "the man jumps", "tap the man who is ready to jump",
+                                 "点击准备起跳的人", "跳ぶ準備をしている男をそのままタップ"},
+                      AnswerCase{12, "the hall is paged to", "page to the next panel",
+                                 "翻到下一个画面", "次の画面（廊下）へ移動"},
+                      AnswerCase{12, "the door goes on the second spot", "second portal spot",
+                                 "第二个传送点", "二つ目のワープ地点"},
+                      AnswerCase{14, "two panels on to the window", "page on twice", "连翻两个画面",
+                                 "二つ先の画面"},
+                      AnswerCase{14, "the window", "tap the window", "点击窗户", "窓をタップ"},
+                      AnswerCase{19, "the kite before the storm", "Take the kite first", "先拿风筝",
+                                 "まず凧を取る"},
+                      AnswerCase{24, "the ball's place after the ball",
+                                 "tap the place where it lay", "点击它原来的位置",
+                                 "ボールがあった場所をタップ"},
+                      AnswerCase{34, "the cord draws the curtain", "tap the cord",
+                                 "点击水箱旁边的拉绳", "ひもをタップ"}),
+    [](const ::testing::TestParamInfo<AnswerCase>& p) {
+        std::string name = "Level" + std::to_string(p.param.level) + "_" + p.param.step;
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+        return name;
+    });
 
 }  // namespace

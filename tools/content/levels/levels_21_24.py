@@ -94,8 +94,13 @@ def tinted(n):
     return n
 
 
+# Fully inside the 640-wide screen: his right edge at 305.
+POLICE_START_X = 250
+
+
 def mission22():
-    # The policeman starts just off the right edge; the hole lies at x 0, so his x says on
+    # The policeman stands in view at the right edge from the start, so that even a quick
+    # double tap on the hole plays out in front of him; the hole lies at x 0, so his x says on
     # which side of it he has stopped.
     page = [
         pic("Street", (0, 0), (640, 1136), "m22_street"),
@@ -112,7 +117,7 @@ def mission22():
         pic("Hole", (0, -330), (180, 70), "m22_hole", handler="Btn_HoleClick",
             children=[pic("Cover", (0, 0), (180, 70), "m22_cover")]),
         pic("ManUp", (0, -304), (100, 180), "m22_manup", alpha=0),
-        pic("Police", (420, -200), (110, 200), "m22_police"),
+        pic("Police", (POLICE_START_X, -200), (110, 200), "m22_police"),
     ]
     p = "Panels/Page0/"
     fields = {

@@ -8,6 +8,7 @@ Writes content/prefabs/Mission37.template.json ... Mission40.template.json and t
 committed; run it again after changing the layout below.
 """
 
+import math
 import os
 import sys
 
@@ -94,11 +95,13 @@ def mission37():
 # ---- level 38: the skydive ----
 
 # The fall covers 2200 units of the group's y; the sky it falls through is drawn at this scale
-# so that the diver stays in view from the jump down to the ground.
-M38_SKY_SCALE = 0.45
+# so that the diver stays in view from the jump down to the ground: at the jump his canopy,
+# were he to pull it at once, still opens below the top edge (its top at 548 of the screen's
+# 568), and he lands on the ground's top at -397, just above the bag's bar along the bottom.
+M38_SKY_SCALE = 0.35
 # The diver's height inside the falling group, which starts at y 0.
-M38_MAN_Y = 1200
-M38_CANOPY_Y = 1450
+M38_MAN_Y = 1195
+M38_CANOPY_Y = M38_MAN_Y + 250
 
 
 def mission38():
@@ -170,15 +173,46 @@ def mission39():
 
 # ---- level 40: the stack ----
 
+# Each piece of the stack stands on the one below it and rides along when that one sinks: it
+# hangs, through a "Seat" node, under the support it stands on. The level drops a piece to a
+# fixed place in its seat once its support is pulled (the table to y -50, the chair to
+# (72.5, -70), the man to (-24, -65)); each seat lies where that place rests the piece on the
+# support's own base, so the supports can be pulled in any order and nothing sinks through
+# what is still below it.
+M40_FLOOR = -300  # in the stack's frame
+M40_STUMP = (200, 78)
+M40_TABLE = 100  # a square, drawn at its resting tilt of -60 degrees (index 0)
+M40_CHAIR = (120, 140)
+M40_MAN = (200, 80)
+# The table's upright height at that tilt.
+M40_TABLE_H = M40_TABLE * (math.sin(math.radians(60)) + math.cos(math.radians(60)))
+
+
+def seated(support_h, piece, piece_h, drop_to, children=None):
+    """The seat of a piece on a support of height support_h (in the support's upright frame,
+    origin at its centre) and the piece resting on it; drop_to is the piece's place in its
+    seat once the support is pulled."""
+    seat_y = -support_h / 2 + piece_h / 2 - drop_to
+    piece["rect"]["pos"] = [piece["rect"]["pos"][0], round(drop_to + support_h, 2)]
+    return node("Seat", at(CENTER, (0, round(seat_y, 2)), (0, 0)), [], [piece] + (children or []))
+
+
 def mission40():
-    stack = node("Stack", at(CENTER, (0, -100), (640, 900)), [], [
-        pic("Stump", (0, -200), (200, 140), "m40_stump", handler="Btn_StumpClick"),
-        # Drawn upright at its resting tilt of -60 degrees (index 0).
-        rotated(pic("Table", (0, 30), (160, 160), "m40_table", handler="Btn_TableClick"), -60),
-        pic("Chair", (72.5, 200), (120, 120), "m40_chair", handler="Btn_ChairClick"),
-        pic("Man", (-24, 330), (200, 120), "m40_man"),
-        pic("ManHitted", (-160, -280), (200, 120), "m40_man_hit", alpha=0),
-    ])
+    man = pic("Man", (-24, 0), M40_MAN, "m40_man")
+    # Where the pull of the two fingers throws him ((-160, -280) in his seat), so the swap of
+    # pictures does not jump.
+    man_hitted = pic("ManHitted", (-160, -280), M40_MAN, "m40_man_hit", alpha=0)
+    chair = pic("Chair", (72.5, 0), M40_CHAIR, "m40_chair", handler="Btn_ChairClick",
+                children=[seated(M40_CHAIR[1], man, M40_MAN[1], -65, [man_hitted])])
+    # The table turns; what stands on it sits on an upright frame that leans with it.
+    upright = rotated(node("Upright", at(CENTER, (0, 0), (0, 0)), [], [
+        seated(M40_TABLE_H, chair, M40_CHAIR[1], -70)]), 60)
+    table = rotated(pic("Table", (0, 0), (M40_TABLE, M40_TABLE), "m40_table",
+                        handler="Btn_TableClick", children=[upright]), -60)
+    stump = pic("Stump", (0, M40_FLOOR + M40_STUMP[1] / 2), M40_STUMP, "m40_stump",
+                handler="Btn_StumpClick",
+                children=[seated(M40_STUMP[1], table, M40_TABLE_H, -50)])
+    stack = node("Stack", at(CENTER, (0, -100), (640, 900)), [], [stump])
     kids = [
         # The whole page: the middle (x 0) parts the two fingers.
         node("Area", at(CENTER, (0, 0), (640, 1136))),
@@ -188,13 +222,16 @@ def mission40():
         pic("BtnRight", (220, 380), (100, 100), "m40_right", handler="Btn_RightClick"),
     ]
     p = "Panels/Page0/"
+    st = p + "Stack/Stump"
+    tb = st + "/Seat/Table"
+    ch = tb + "/Upright/Seat/Chair"
     fields = {
-        "m_ManHitted": ref(p + "Stack/ManHitted"),
+        "m_ManHitted": ref(ch + "/Seat/ManHitted"),
         "m_PartentTrans": ref(p + "Area"),
-        "m_StumpTrans": ref(p + "Stack/Stump"),
-        "m_TableTrans": ref(p + "Stack/Table"),
-        "m_ChairTrans": ref(p + "Stack/Chair"),
-        "m_ManTrans": ref(p + "Stack/Man"),
+        "m_StumpTrans": ref(st),
+        "m_TableTrans": ref(tb),
+        "m_ChairTrans": ref(ch),
+        "m_ManTrans": ref(ch + "/Seat/Man"),
         "m_RotateIndex": 0,
     }
     return level("Mission40", fields, [kids])

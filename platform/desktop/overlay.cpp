@@ -39,9 +39,11 @@ void Fill(SDL_Renderer* r, SDL_Rect box, SDL_Color c) {
 
 const std::vector<std::string>& Overlay::HelpLines() {
     static const std::vector<std::string> lines = {
-        "Mouse: touch, hold and drag (finger 0)", "Right-click: pin a finger; again on it: unpin",
-        "Pins touch down with the left button",   "Arrows: tilt 0.5 g while held, 1 g with Shift",
-        "Escape: back      F1: this help",
+        "Mouse: touch, hold and drag (finger 0)",
+        "Right-click: pin a finger; again on it: unpin",
+        "Pins touch down with the left button",
+        "Arrows: tilt 0.5 g while held, 1 g with Shift",
+        "Escape: the back key (no effect here)      F1: this help",
     };
     return lines;
 }

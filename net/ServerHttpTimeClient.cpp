@@ -286,14 +286,14 @@ void ServerHttpTimeClient::HttpServerTime::RequestTimeAsync(std::string url) {
     request.decodeContent = true;
     // The run's proxy, CA and remaps, copied for the thread.
     auto client = std::make_shared<web::HttpLibClient>(web::Settings());
-    server_time::StartWorker([url = std::move(url), parser, request = std::move(request),
-                              client](std::stop_token stop) {
-        HttpServerTime source(url);
-        source.parser_ = parser;
-        source.request_ = request;
-        source.client_ = client;
-        source.GetDataAsync(stop);
-    });
+    server_time::StartWorker(
+        [url = std::move(url), parser, request = std::move(request), client](std::stop_token stop) {
+            HttpServerTime source(url);
+            source.parser_ = parser;
+            source.request_ = request;
+            source.client_ = client;
+            source.GetDataAsync(stop);
+        });
 }
 
 void ServerHttpTimeClient::HttpServerTime::GetDataAsync(std::stop_token stop) const {

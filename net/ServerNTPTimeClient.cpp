@@ -65,13 +65,10 @@ void ServerNTPTimeClient::GetTimeAsync() {
     const ServerTimeSettings& settings = GetServerTime::Settings();
     std::vector<std::string> urls = Tools::IsChinese() ? settings.ntpUrl_cn : settings.ntpUrl_en;
     Korvane::Core::SharedRandom::Shuffle(urls);
-    const RequestNtp::Limits limits{settings.ntpPort,
-                                    settings.ntpReceiveTimeoutMs,
-                                    settings.ntpMaxAttempts,
-                                    settings.ntpRetryDelayMs,
-                                    settings.ntpNextAddressDelayMs,
-                                    settings.ntpMaxRetryDelayMs,
-                                    web::Settings().remotePeer};
+    const RequestNtp::Limits limits{
+        settings.ntpPort,          settings.ntpReceiveTimeoutMs,   settings.ntpMaxAttempts,
+        settings.ntpRetryDelayMs,  settings.ntpNextAddressDelayMs, settings.ntpMaxRetryDelayMs,
+        web::Settings().remotePeer};
     std::vector<std::function<void()>> starts;
     for (const std::string& url : urls)
         starts.push_back([url, limits] { RequestNtp::AsyncStart(url, limits); });

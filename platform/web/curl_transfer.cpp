@@ -97,8 +97,8 @@ std::string PeerConnectTo(const std::string& url, const std::string& remotePeer)
     }
     curl_url_cleanup(u);
     if (host.empty() || IsNumericHost(host)) return {};
-    const std::string to = peer.host.find(':') != std::string::npos ? "[" + peer.host + "]"
-                                                                     : peer.host;
+    const std::string to =
+        peer.host.find(':') != std::string::npos ? "[" + peer.host + "]" : peer.host;
     return host + ":" + port + ":" + to + ":" + (peer.port > 0 ? std::to_string(peer.port) : port);
 }
 

@@ -55,8 +55,9 @@ UdpResolveResult ResolveUdp(std::string_view host, std::uint16_t port,
     if (!remotePeer.empty() && !IsNumericHost(std::string(host))) {
         const HostPort peer = SplitHostPort(std::string(remotePeer));
         if (peer.host.empty() || !IsNumericHost(peer.host))
-            return {{}, "cannot resolve " + std::string(host) + ": the remote peer " +
-                            std::string(remotePeer) + " is no numeric address"};
+            return {{},
+                    "cannot resolve " + std::string(host) + ": the remote peer " +
+                        std::string(remotePeer) + " is no numeric address"};
         return ResolveUdp(peer.host, peer.port > 0 ? static_cast<std::uint16_t>(peer.port) : port);
     }
     UdpResolveResult out;

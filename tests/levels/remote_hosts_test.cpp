@@ -19,15 +19,17 @@ class RemoteHosts : public LevelGame {
         ASSERT_TRUE(peer.ok());
         peer.SetTime(kPeerTime);
         // Set as a launcher would, before the game starts.
+        before = web::RemotePeerFromEnvironment();
         ::setenv(web::kRemotePeerVariable, peer.entry().c_str(), 1);
         LevelGame::SetUp();
     }
     void TearDown() override {
         LevelGame::TearDown();
-        ::unsetenv(web::kRemotePeerVariable);
+        ::setenv(web::kRemotePeerVariable, before.c_str(), 1);
     }
 
     fakes::SntpServer peer;
+    std::string before;
 };
 
 TEST_F(RemoteHosts, EveryHostNamedAtStartUpIsReachedOnLoopback) {

@@ -26,6 +26,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/web/udp.h"
+#include "platform/web/web_settings.h"
 #include "tests/fakes/http_server.h"
 #include "tests/fakes/sntp_server.h"
 
@@ -582,6 +583,25 @@ TEST_F(ServerTimeTest, AnHttpSourceAndAnSntpServerAgree) {
     AddNtp(ntp.entry());
     GetServerTime::DataStandardTime();
     ASSERT_TRUE(StepUntil([] { return GetServerTime::IsGetServerTime(); }));
+    EXPECT_EQ(ServerTimeUtil::timeDic().size(), 2u);
+}
+
+TEST_F(ServerTimeTest, NamedSourcesAreReachedAtTheRemotePeerWithoutALookup) {
+    // Names under .invalid never resolve: only the peer setting can make them answer.
+    TimeEndpoint text("/", "{T}", kTrueNow, elapsed);
+    SntpServer ntp;
+    ASSERT_TRUE(ntp.ok());
+    Follow(ntp, kTrueNow + 1);
+    const std::string httpPort = text.url().substr(text.url().rfind(':'));
+    AddHttp("http://time.example.invalid" + httpPort, TimeParser::Akamai);
+    AddNtp("ntp.example.invalid:" + std::to_string(ntp.port()));
+    // Set before the run's web layer starts, as a launcher sets it for the game.
+    const std::string before = web::RemotePeerFromEnvironment();
+    ::setenv(web::kRemotePeerVariable, "127.0.0.1", 1);
+    GetServerTime::DataStandardTime();
+    const bool accepted = StepUntil([] { return GetServerTime::IsGetServerTime(); });
+    ::setenv(web::kRemotePeerVariable, before.c_str(), 1);
+    ASSERT_TRUE(accepted) << text.requests() << " " << ntp.requests();
     EXPECT_EQ(ServerTimeUtil::timeDic().size(), 2u);
 }
 

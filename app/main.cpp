@@ -33,7 +33,11 @@ constexpr const char* kUsage =
     "  --data DIR      the persistent data folder\n"
     "  --content DIR   the packed content folder\n"
     "  --trace         print every log line with its game time\n"
-    "  --frames N      without a script: stop after N frames\n";
+    "  --frames N      without a script: stop after N frames\n"
+    "environment:\n"
+    "  GAME_REMOTE_PEER=ADDRESS[:PORT]  reach every host the game names at this address\n"
+    "                  instead, without looking any name up (test runs use a closed\n"
+    "                  loopback port)\n";
 
 struct Options {
     std::optional<std::string> script;

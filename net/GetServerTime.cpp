@@ -2,6 +2,7 @@
 
 #include "platform/web/web_settings.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "core/Loom.h"
@@ -130,10 +131,28 @@ void GetServerTime::SetServerTimeOk() {
 }
 
 engine::Routine GetServerTime::IEGetHttpTime() {
-    while (!HaveNetWork())
-        co_await engine::NextFrame();
-    GetHttpTime();
-    GetNtpTime();
+    // A round that ends without agreement is followed by another after a back-off, so an
+    // outage at start does not leave the device clock in charge for the whole run; coming
+    // back from a pause cuts the wait short.
+    double delay = std::max(1.0, Settings().resampleDelaySeconds);
+    const double cap = std::max(delay, Settings().maxResampleDelaySeconds);
+    engine::TimeState& time = engine::Engine::Get().time();
+    for (;;) {
+        while (!HaveNetWork())
+            co_await engine::NextFrame();
+        server_time::TakeResumed();
+        ServerTimeUtil::Reset();
+        GetHttpTime();
+        GetNtpTime();
+        while (!IsGetServerTime() &&
+               (server_time::StartsPending() > 0 || server_time::RunningWorkers() > 0))
+            co_await engine::NextFrame();
+        if (IsGetServerTime()) co_return;
+        const double until = time.realtimeSinceStartup + delay;
+        while (time.realtimeSinceStartup < until && !server_time::TakeResumed())
+            co_await engine::NextFrame();
+        delay = std::min(delay * 2, cap);
+    }
 }
 
 void GetServerTime::GetHttpTime() {

@@ -41,13 +41,14 @@ class GetServerTime {
     static void SetGetTime(std::int64_t serverTime);
     static void SetServerTimeOk();
 
-    // Waits for a network, then starts every HTTP source and every SNTP server once.
+    // Waits for a network, then starts every HTTP source and every SNTP server; a round that
+    // finds no agreement is followed by another after a capped back-off or on resume.
     static engine::Routine IEGetHttpTime();
     static void GetHttpTime();
     static void GetNtpTime();
 
-    // Sampling threads still running; StopWorkers ends and joins them (also done when the
-    // engine goes).
+    // Sampling threads still running; StopWorkers asks them to end and returns at once (also
+    // done when the engine goes).
     static int RunningWorkers();
     static void StopWorkers();
 };

@@ -1,7 +1,5 @@
 #include "net/ServerHttpTimeClient.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -19,6 +17,7 @@
 #include "net/ServerTimeUtil.h"
 #include "net/server_time_workers.h"
 #include "platform/engine/routine.h"
+#include "platform/web/web_settings.h"
 
 namespace K_SDK {
 namespace {
@@ -271,7 +270,7 @@ std::vector<std::string> ServerHttpTimeClient::sortUrls() {
 }
 
 void ServerHttpTimeClient::HttpServerTime::RequestTimeAsync(std::string url) {
-    // The parser is chosen now, on the main thread, so the thread never reads the settings.
+    // Chosen now, on the main thread, so the thread never reads the settings.
     const std::string authority = SplitUrl(url).authority;
     std::optional<TimeParser> parser;
     for (const HttpTimeSource& source : GetServerTime::Settings().httpSources)
@@ -279,38 +278,46 @@ void ServerHttpTimeClient::HttpServerTime::RequestTimeAsync(std::string url) {
             parser = source.parser;
             break;
         }
-    const int timeout = GetServerTime::Settings().httpTimeoutSeconds;
-    server_time::StartWorker([url = std::move(url), parser, timeout](std::stop_token stop) {
-        HttpServerTime source(url);
-        source.parser_ = parser;
-        source.timeoutSeconds_ = timeout;
-        source.GetDataAsync(stop);
-    });
+    web::HttpLibRequest request;
+    request.method = "GET";
+    request.url = url;
+    request.timeoutSeconds = GetServerTime::Settings().httpTimeoutSeconds;
+    request.maxBodyBytes = GetServerTime::Settings().httpMaxBodyBytes;
+    request.decodeContent = true;
+    // The run's proxy, CA and remaps, copied for the thread.
+    auto client = std::make_shared<web::HttpLibClient>(web::Settings());
+    server_time::StartWorker(
+        [url = std::move(url), parser, request = std::move(request), client](std::stop_token stop) {
+            HttpServerTime source(url);
+            source.parser_ = parser;
+            source.request_ = request;
+            source.client_ = client;
+            source.GetDataAsync(stop);
+        });
 }
 
 void ServerHttpTimeClient::HttpServerTime::GetDataAsync(std::stop_token stop) const {
-    if (Accepted() || stop.stop_requested()) return;
-    try {
-        const UrlParts parts = SplitUrl(_url);
-        httplib::Client client(parts.schemeHostPort);
-        client.set_connection_timeout(timeoutSeconds_, 0);
-        client.set_read_timeout(timeoutSeconds_, 0);
-        client.set_write_timeout(timeoutSeconds_, 0);
-        client.enable_server_certificate_verification(true);
-        std::stop_callback onStop(stop, [&client] { client.stop(); });
-        const httplib::Result res = client.Get(parts.path);
-        if (!res) throw std::runtime_error(httplib::to_string(res.error()));
-        if (stop.stop_requested()) return;
-        const std::int64_t seconds = parser_ ? ParseText(*parser_, res->body) : 0;
-        if (seconds < 1) return;
-        std::ostringstream thread;
-        thread << std::this_thread::get_id();
+    if (Accepted() || stop.stop_requested() || !client_) return;
+    std::stop_callback onStop(stop, [client = client_] { client->Cancel(); });
+    const web::HttpLibResponse res = client_->Send(request_);
+    if (stop.stop_requested()) return;
+    using Failure = web::HttpLibResponse::Failure;
+    // Only a success carries a time: an error page may well hold digits.
+    if (res.failure != Failure::None) {
+        server_time::WhileLive([&] {
+            if (!Accepted()) Log::i("HTTPTimeClient " + _url + " GetDataAsync", res.message);
+        });
+        return;
+    }
+    const std::int64_t seconds = parser_ ? ParseText(*parser_, res.body) : 0;
+    if (seconds < 1) return;
+    std::ostringstream thread;
+    thread << std::this_thread::get_id();
+    server_time::WhileLive([&] {
         Log::i("===HttpTime:[<color=#C71585>" + _url + "</color>], NTPTime:[<color=#C71585>" +
                std::to_string(seconds) + "</color>] ThreadID:" + thread.str());
         ServerTimeUtil::AddTime(_url, seconds);
-    } catch (const std::exception& e) {
-        if (!Accepted()) Log::i("HTTPTimeClient " + _url + " GetDataAsync", e.what());
-    }
+    });
 }
 
 }  // namespace K_SDK

@@ -1,8 +1,10 @@
 // The HTTP time sources: endpoints that print the current Unix time as XML, JSON or plain
-// text. Each source is fetched once, on a thread of its own.
+// text. Each source is fetched once per round, on a thread of its own, through the web
+// layer's blocking client (its proxy, CA and body cap); only a success is read.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "net/ServerTimeSettings.h"
+#include "platform/web/http_lib_client.h"
 
 namespace K_SDK {
 
@@ -46,7 +49,8 @@ class ServerHttpTimeClient {
         std::string _url;
         // Chosen from the settings on the main thread when the source starts.
         std::optional<TimeParser> parser_;
-        int timeoutSeconds_ = 10;
+        web::HttpLibRequest request_;
+        std::shared_ptr<web::HttpLibClient> client_;
     };
 };
 

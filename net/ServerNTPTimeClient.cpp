@@ -13,6 +13,7 @@
 #include "net/ServerTimeUtil.h"
 #include "net/ntp_packet.h"
 #include "net/server_time_workers.h"
+#include "platform/web/web_settings.h"
 
 namespace K_SDK {
 namespace {
@@ -65,8 +66,9 @@ void ServerNTPTimeClient::GetTimeAsync() {
     std::vector<std::string> urls = Tools::IsChinese() ? settings.ntpUrl_cn : settings.ntpUrl_en;
     Korvane::Core::SharedRandom::Shuffle(urls);
     const RequestNtp::Limits limits{
-        settings.ntpPort,         settings.ntpReceiveTimeoutMs,   settings.ntpMaxAttempts,
-        settings.ntpRetryDelayMs, settings.ntpNextAddressDelayMs, settings.ntpMaxRetryDelayMs};
+        settings.ntpPort,          settings.ntpReceiveTimeoutMs,   settings.ntpMaxAttempts,
+        settings.ntpRetryDelayMs,  settings.ntpNextAddressDelayMs, settings.ntpMaxRetryDelayMs,
+        web::Settings().remotePeer};
     std::vector<std::function<void()>> starts;
     for (const std::string& url : urls)
         starts.push_back([url, limits] { RequestNtp::AsyncStart(url, limits); });
@@ -95,12 +97,14 @@ void ServerNTPTimeClient::RequestNtp::RequestTime(std::stop_token stop) {
     };
     while (!addresses_) {
         if (Accepted() || stop.stop_requested()) return;
-        web::UdpResolveResult resolved = web::ResolveUdp(target_.host, target_.port);
+        web::UdpResolveResult resolved =
+            web::ResolveUdp(target_.host, target_.port, limits_.remotePeer);
         if (resolved.error.empty()) {
             addresses_ = std::move(resolved.addresses);
             break;
         }
-        Log::i("NTPTimeClient [" + ntpUrl_ + "] GetHostAddresses", resolved.error);
+        server_time::WhileLive(
+            [&] { Log::i("NTPTimeClient [" + ntpUrl_ + "] GetHostAddresses", resolved.error); });
         if (++failures >= limits_.maxAttempts || !backOff(limits_.retryDelayMs)) return;
     }
     ipIndex_ = 0;
@@ -108,14 +112,17 @@ void ServerNTPTimeClient::RequestNtp::RequestTime(std::stop_token stop) {
         if (Accepted() || stop.stop_requested()) return;
         std::string error;
         if (const auto seconds = GetNetworkTime(stop, &error)) {
-            Log::i("===NTPServer:[<color=#C71585>" + ntpUrl_ +
-                   "</color>], NTPTime:[<color=#C71585>" + std::to_string(*seconds) +
-                   "</color>] ThreadID:" + ThreadText());
-            ServerTimeUtil::AddTime(ntpUrl_, *seconds);
+            server_time::WhileLive([&] {
+                Log::i("===NTPServer:[<color=#C71585>" + ntpUrl_ +
+                       "</color>], NTPTime:[<color=#C71585>" + std::to_string(*seconds) +
+                       "</color>] ThreadID:" + ThreadText());
+                ServerTimeUtil::AddTime(ntpUrl_, *seconds);
+            });
             return;
         }
         if (Accepted()) return;
-        Log::i("NTPTimeClient [" + ntpUrl_ + "] GetNetworkTime", error);
+        server_time::WhileLive(
+            [&] { Log::i("NTPTimeClient [" + ntpUrl_ + "] GetNetworkTime", error); });
         if (++failures >= limits_.maxAttempts) return;
         const bool single = addresses_->size() <= 1;
         if (!single) ipIndex_ = (ipIndex_ + 1) % addresses_->size();

@@ -1,5 +1,6 @@
 // The SNTP servers: one thread per server asks it for the time over UDP, checking that the
-// answer is a server's answer to this very request, and retries a bounded number of times.
+// answer is a synchronised server's answer to this very request, and retries a bounded number
+// of times per round.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,8 @@ class ServerNTPTimeClient {
             int retryDelayMs = 1000;
             int nextAddressDelayMs = 100;
             int maxRetryDelayMs = 30000;
+            // Where every named server is reached instead (web settings); empty: as named.
+            std::string remotePeer;
         };
         RequestNtp(std::string url, Limits limits);
 

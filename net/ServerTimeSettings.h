@@ -2,6 +2,7 @@
 // the shipped sources; tests point them at loopback servers before the sampling starts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -45,7 +46,7 @@ struct ServerTimeSettings {
     };
     std::uint16_t ntpPort = 123;
     int ntpReceiveTimeoutMs = 4000;
-    // Attempts per server, resolution and exchange failures alike; then the server is dropped.
+    // Attempts per server in one round, resolution and exchange failures alike.
     int ntpMaxAttempts = 8;
     // Back-off before the next attempt: the base doubles with each failure up to the cap. The
     // base is ntpRetryDelayMs when the server has one address, ntpNextAddressDelayMs when the
@@ -53,8 +54,14 @@ struct ServerTimeSettings {
     int ntpRetryDelayMs = 1000;
     int ntpNextAddressDelayMs = 100;
     int ntpMaxRetryDelayMs = 30000;
-    // Connect and read time-out of one HTTP source.
+    // Time-out of one HTTP source's whole exchange.
     int httpTimeoutSeconds = 10;
+    // An answer longer than this (after decompression) is no time answer.
+    std::size_t httpMaxBodyBytes = 64 * 1024;
+    // Real seconds between a round of sampling that found no agreement and the next; the wait
+    // doubles after each such round up to the cap.
+    double resampleDelaySeconds = 30;
+    double maxResampleDelaySeconds = 1800;
     // Whether the platform reports internet reachability. Empty: the web layer's check.
     std::function<bool()> haveNetwork;
 };

@@ -65,9 +65,8 @@ void ServerTimeUtil::AddTime(const std::string& timeUrl, std::int64_t l_time,
             if (a == b) continue;
             const std::int64_t gap = baseA > baseB ? baseA - baseB : baseB - baseA;
             if (gap > kAgreeSeconds) continue;
-            // A refused pair leaves the search open for later reports.
-            AcceptLocked(baseA, secondsSinceStartup);
-            return;
+            // A refused pair does not end the search: another pair may still agree.
+            if (AcceptLocked(baseA, secondsSinceStartup)) return;
         }
 }
 

@@ -42,10 +42,16 @@ Answer ReadAnswer(std::span<const std::uint8_t> packet, std::uint64_t nonce) {
         a.error = "short answer of " + std::to_string(packet.size()) + " bytes";
         return a;
     }
+    const int leap = packet[0] >> 6;
     const int mode = packet[0] & 0x07;
     const int stratum = packet[1];
     if (mode != 4) {
         a.error = "not a server answer (mode " + std::to_string(mode) + ")";
+        return a;
+    }
+    // Leap indicator 3 is the alarm a server raises while its clock is not synchronised.
+    if (leap == 3) {
+        a.error = "unsynchronised server (leap indicator 3)";
         return a;
     }
     if (stratum < 1 || stratum > 15) {

@@ -1,7 +1,7 @@
 // The 48-byte SNTP request and the checks an answer must pass before its time is believed:
-// a client request carries a random stamp in its transmit field, and only a server answer
-// (mode 4, stratum 1-15) that echoes that stamp in its originate field, with a non-zero
-// transmit time, is read.
+// a client request carries a random stamp in its transmit field, and only a synchronised
+// server answer (mode 4, stratum 1-15, no leap alarm) that echoes that stamp in its originate
+// field, with a non-zero transmit time, is read.
 #pragma once
 
 #include <array>

@@ -2,7 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <list>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -13,10 +13,29 @@
 namespace K_SDK::server_time {
 namespace {
 
+// One sampling generation. Threads keep it alive; stopping it is final.
+struct Generation {
+    std::mutex lock;
+    bool stopped = false;
+    std::stop_source stop;
+    std::atomic<int> running{0};
+};
+
 struct Workers {
     std::mutex lock;
-    std::list<std::jthread> threads;
-    std::atomic<int> running{0};
+    std::shared_ptr<Generation> current = std::make_shared<Generation>();
+    // Static destruction: threads still running must not reach what is being torn down.
+    ~Workers() { Stop(); }
+    void Stop() {
+        std::shared_ptr<Generation> old;
+        {
+            std::lock_guard guard(lock);
+            old = std::exchange(current, std::make_shared<Generation>());
+        }
+        old->stop.request_stop();
+        std::lock_guard guard(old->lock);
+        old->stopped = true;
+    }
 };
 
 Workers& workers() {
@@ -24,34 +43,51 @@ Workers& workers() {
     return w;
 }
 
-thread_local bool tOnWorker = false;
+thread_local std::shared_ptr<Generation> tGeneration;
 
 std::atomic<std::int64_t>& published() {
     static std::atomic<std::int64_t> seconds{0};
     return seconds;
 }
 
+std::atomic<int>& startsPending() {
+    static std::atomic<int> n{0};
+    return n;
+}
+
+std::atomic<bool>& resumed() {
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+
 class ServerTimeHost : public engine::Component {
   public:
     void Update() override { PublishSecondsSinceStartup(); }
+    void OnApplicationPause(bool paused) override {
+        if (!paused) resumed() = true;
+    }
     void OnDestroy() override { StopAllWorkers(); }
 };
 
 }  // namespace
 
 void StartWorker(std::function<void(std::stop_token)> work) {
-    Workers& w = workers();
-    std::lock_guard guard(w.lock);
-    ++w.running;
-    w.threads.emplace_back([job = std::move(work)](std::stop_token stop) {
-        tOnWorker = true;
+    std::shared_ptr<Generation> generation;
+    {
+        std::lock_guard guard(workers().lock);
+        generation = workers().current;
+    }
+    ++generation->running;
+    std::thread([generation, job = std::move(work)] {
+        tGeneration = generation;
         try {
-            job(stop);
+            job(generation->stop.get_token());
         } catch (...) {
             // A source that fails just does not report.
         }
-        --workers().running;
-    });
+        --generation->running;
+        tGeneration.reset();
+    }).detach();
 }
 
 bool SleepFor(std::stop_token stop, std::chrono::milliseconds duration) {
@@ -62,22 +98,27 @@ bool SleepFor(std::stop_token stop, std::chrono::milliseconds duration) {
 }
 
 void StopAllWorkers() {
-    std::list<std::jthread> all;
-    {
-        std::lock_guard guard(workers().lock);
-        all.swap(workers().threads);
-    }
-    for (auto& t : all)
-        t.request_stop();
-    all.clear();  // joins
+    workers().Stop();
 }
 
 bool OnWorkerThread() {
-    return tOnWorker;
+    return tGeneration != nullptr;
+}
+
+bool WhileLive(const std::function<void()>& fn) {
+    if (!tGeneration) {
+        fn();
+        return true;
+    }
+    std::lock_guard guard(tGeneration->lock);
+    if (tGeneration->stopped) return false;
+    fn();
+    return true;
 }
 
 int RunningWorkers() {
-    return workers().running;
+    std::lock_guard guard(workers().lock);
+    return workers().current->running;
 }
 
 void PublishSecondsSinceStartup() {
@@ -96,15 +137,27 @@ engine::Component* Host() {
     engine::DontDestroyOnLoad(object);
     ServerTimeHost* h = object->AddComponent<ServerTimeHost>();
     host.get() = engine::Ref<ServerTimeHost>(h);
+    resumed() = false;
+    startsPending() = 0;
     return h;
 }
 
 engine::Routine StartStaggered(std::vector<std::function<void()>> starts) {
+    ++startsPending();
     for (auto& start : starts) {
         start();
         const auto ms = Korvane::Core::SharedRandom::Range(100, 299);
         co_await engine::WaitForSeconds(static_cast<float>(ms) / 1000.0f);
     }
+    --startsPending();
+}
+
+int StartsPending() {
+    return startsPending();
+}
+
+bool TakeResumed() {
+    return resumed().exchange(false);
 }
 
 }  // namespace K_SDK::server_time

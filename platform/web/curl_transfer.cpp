@@ -13,7 +13,7 @@ namespace {
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t n = size * count;
-    if (t->body.size() + n > t->settings.maxBodyBytes) {
+    if (t->body.size() + n > t->cap) {
         t->capExceeded = true;
         return 0;
     }
@@ -77,6 +77,31 @@ bool SameName(const std::string& a, const char* b) {
            });
 }
 
+// The connect-to entry that sends a host named by name to the remote peer; empty when the
+// URL names a numeric address or there is no peer. Remaps listed before it win.
+std::string PeerConnectTo(const std::string& url, const std::string& remotePeer) {
+    if (remotePeer.empty()) return {};
+    const HostPort peer = SplitHostPort(remotePeer);
+    if (peer.host.empty()) return {};
+    CURLU* u = curl_url();
+    std::string host, port;
+    char* part = nullptr;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
+        host = part;
+        curl_free(part);
+        if (curl_url_get(u, CURLUPART_PORT, &part, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+            port = part;
+            curl_free(part);
+        }
+    }
+    curl_url_cleanup(u);
+    if (host.empty() || IsNumericHost(host)) return {};
+    const std::string to =
+        peer.host.find(':') != std::string::npos ? "[" + peer.host + "]" : peer.host;
+    return host + ":" + port + ":" + to + ":" + (peer.port > 0 ? std::to_string(peer.port) : port);
+}
+
 }  // namespace
 
 void CancelToken::Cancel() {
@@ -119,8 +144,14 @@ bool Transfer::Prepare(std::string& error) {
         return false;
     }
     CURL* h = easy;
+    cap = settings.maxBodyBytes;
+    if (plan.maxBodyBytes > 0 && plan.maxBodyBytes < cap) cap = plan.maxBodyBytes;
     curl_easy_setopt(h, CURLOPT_URL, plan.url.c_str());
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    // A name lookup still in flight when the transfer goes is left to finish on its own: the
+    // end of a request, of a run or of the program never waits on the resolver.
+    curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
+    if (plan.decodeContent) curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(h, CURLOPT_USERAGENT, "PuzzleEngine/1.0");
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -136,6 +167,8 @@ bool Transfer::Prepare(std::string& error) {
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(plan.timeoutSeconds) * 1000L);
     for (const HostRemap& r : settings.hostRemap)
         connectTo = curl_slist_append(connectTo, (r.from + ":" + r.to).c_str());
+    if (const std::string peer = PeerConnectTo(plan.url, settings.remotePeer); !peer.empty())
+        connectTo = curl_slist_append(connectTo, peer.c_str());
     if (connectTo) curl_easy_setopt(h, CURLOPT_CONNECT_TO, connectTo);
 
     bool typed = false, accepts = false;
@@ -202,8 +235,7 @@ Outcome Finish(Transfer& t, CURLcode code) {
         code == CURLE_UNSUPPORTED_PROTOCOL && status >= 300 && status < 400;
     TransferError e = DescribeTransferError(code, redirects > 0 || refusedRedirect);
     if (code == CURLE_WRITE_ERROR && t.capExceeded)
-        e.text = "Response body exceeds the limit of " + std::to_string(t.settings.maxBodyBytes) +
-                 " bytes";
+        e.text = "Response body exceeds the limit of " + std::to_string(t.cap) + " bytes";
     out.kind = e.kind;
     out.error = std::move(e.text);
     return out;

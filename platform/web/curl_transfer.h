@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -25,6 +26,10 @@ struct TransferPlan {
     HeaderList headers;
     std::vector<std::uint8_t> body;
     int timeoutSeconds = 0;  // 0: none
+    // A cap below the settings' own; 0: the settings' cap.
+    std::size_t maxBodyBytes = 0;
+    // Ask for a compressed answer and decompress it; the cap counts the decompressed bytes.
+    bool decodeContent = false;
 };
 
 // Lets another thread end a blocking transfer at once: its sockets are shut down.
@@ -49,6 +54,7 @@ struct Transfer {
     HeaderList responseHeaders;
     std::string reason;
     bool capExceeded = false;
+    std::size_t cap = 0;  // the body cap in force, set by Prepare
     CancelToken* cancel = nullptr;
     curl_slist* requestHeaders = nullptr;
     curl_slist* connectTo = nullptr;

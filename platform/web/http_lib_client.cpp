@@ -20,6 +20,8 @@ HttpLibResponse HttpLibClient::Send(const HttpLibRequest& request) {
     plan.headers = request.headers;
     plan.body = request.body;
     plan.timeoutSeconds = request.timeoutSeconds;
+    plan.maxBodyBytes = request.maxBodyBytes;
+    plan.decodeContent = request.decodeContent;
     detail::Transfer t(std::move(plan), settings_);
     t.cancel = cancel_.get();
     HttpLibResponse out;

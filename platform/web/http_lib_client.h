@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,6 +25,10 @@ struct HttpLibRequest {
     std::vector<std::pair<std::string, std::string>> headers;
     std::vector<std::uint8_t> body;
     int timeoutSeconds = 0;  // 0: none
+    // A body cap below the settings' own; 0: the settings' cap.
+    std::size_t maxBodyBytes = 0;
+    // Ask for a compressed answer and decompress it within the cap.
+    bool decodeContent = false;
 };
 
 struct HttpLibResponse {

@@ -1,5 +1,7 @@
 #include "platform/web/udp.h"
 
+#include "platform/web/web_settings.h"
+
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -48,7 +50,16 @@ std::string UdpEndpoint::ToString() const {
     return "?";
 }
 
-UdpResolveResult ResolveUdp(std::string_view host, std::uint16_t port) {
+UdpResolveResult ResolveUdp(std::string_view host, std::uint16_t port,
+                            std::string_view remotePeer) {
+    if (!remotePeer.empty() && !IsNumericHost(std::string(host))) {
+        const HostPort peer = SplitHostPort(std::string(remotePeer));
+        if (peer.host.empty() || !IsNumericHost(peer.host))
+            return {{},
+                    "cannot resolve " + std::string(host) + ": the remote peer " +
+                        std::string(remotePeer) + " is no numeric address"};
+        return ResolveUdp(peer.host, peer.port > 0 ? static_cast<std::uint16_t>(peer.port) : port);
+    }
     UdpResolveResult out;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;

@@ -30,8 +30,11 @@ struct UdpResolveResult {
     std::string error;                   // empty on success
 };
 
-// Resolves a host name or a numeric address (IPv6 without brackets) for datagrams.
-UdpResolveResult ResolveUdp(std::string_view host, std::uint16_t port);
+// Resolves a host name or a numeric address (IPv6 without brackets) for datagrams. With a
+// remote peer ("address[:port]", see WebSettings::remotePeer) a name is not looked up: the
+// peer's address (and port, when it has one) answers for it.
+UdpResolveResult ResolveUdp(std::string_view host, std::uint16_t port,
+                            std::string_view remotePeer = {});
 
 // A datagram socket for one exchange at a time. Move-only; closes itself.
 class UdpSocket {

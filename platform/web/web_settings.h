@@ -15,6 +15,20 @@ struct HostRemap {
     std::string to;    // "host:port" actually connected to; TLS still checks the first name
 };
 
+// The environment setting that points every named host at one address, so a run of the
+// game (its tests among them) never leaves the machine: "127.0.0.1:9" or "[::1]".
+inline constexpr const char* kRemotePeerVariable = "GAME_REMOTE_PEER";
+std::string RemotePeerFromEnvironment();
+
+struct HostPort {
+    std::string host;  // without brackets
+    int port = 0;      // 0: none given
+};
+// "host", "host:port", "[v6]" or "[v6]:port"; empty host when it does not read.
+HostPort SplitHostPort(const std::string& text);
+// Whether host is a numeric IPv4 or IPv6 address (brackets allowed), which needs no lookup.
+bool IsNumericHost(const std::string& host);
+
 struct WebSettings {
     std::vector<HostRemap> hostRemap;
     // PEM bundle of trusted CAs; empty: the system's store. Verification is never turned off.
@@ -25,6 +39,10 @@ struct WebSettings {
     int maxRedirects = 3;
     // Empty: connect directly, whatever the environment says.
     std::string proxy;
+    // "address[:port]": every host named by name (not by a numeric address, and not remapped
+    // above) is reached at this address instead, and its name is never looked up. Empty:
+    // hosts are reached as named. Defaults to the environment setting kRemotePeerVariable.
+    std::string remotePeer = RemotePeerFromEnvironment();
 };
 
 // The settings of the current engine run (made with the web layer on first use).

@@ -4,12 +4,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
 #include <httplib.h>
+#include <zlib.h>
 
 namespace fakes {
 namespace {
@@ -53,8 +56,16 @@ std::string HttpReceived::Header(const std::string& name) const {
 }
 
 const TestCertificates& TestCertificates::Get() {
-    static const TestCertificates certificates = Make();
-    return certificates;
+    // Removes its folder when the process ends normally.
+    struct Owned {
+        TestCertificates c = Make();
+        ~Owned() {
+            std::error_code ec;
+            std::filesystem::remove_all(c.folder, ec);
+        }
+    };
+    static const Owned certificates;
+    return certificates.c;
 }
 
 HttpServer::HttpServer(bool tls) : tls_(tls) {
@@ -174,7 +185,56 @@ void HttpServer::Handle(const void* request, void* response) {
     res.status = answer.status;
     for (const auto& [k, v] : answer.headers)
         res.set_header(k.c_str(), v);
-    if (req.method != "HEAD") res.set_content(answer.body, answer.contentType.c_str());
+    if (req.method == "HEAD") return;
+    if (answer.makeBody) answer.body = answer.makeBody();
+    if (answer.endless) {
+        res.set_chunked_content_provider(
+            answer.contentType, [this, chunk = answer.body](std::size_t, httplib::DataSink& sink) {
+                if (chunk.empty() || !sink.write(chunk.data(), chunk.size())) return false;
+                bytesSent_ += chunk.size();
+                return true;
+            });
+        return;
+    }
+    bytesSent_ += answer.body.size();
+    res.set_content(answer.body, answer.contentType.c_str());
+}
+
+HttpAnswer HttpAnswer::Gzipped(const std::string& body, int status) {
+    HttpAnswer a = With(status, Gzip(body));
+    // A type the server would not compress again on its own.
+    a.contentType = "application/octet-stream";
+    a.headers.emplace_back("Content-Encoding", "gzip");
+    return a;
+}
+
+std::string Gzip(const std::string& text, char filler, std::size_t repeat) {
+    z_stream z{};
+    // 15 + 16: a gzip wrapper around the deflate stream.
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("zlib refused to start");
+    std::string out;
+    std::vector<unsigned char> buffer(64 * 1024);
+    const std::string block(std::min<std::size_t>(repeat, 1 << 20), filler);
+    auto feed = [&](const char* data, std::size_t size, int flush) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+        z.avail_in = static_cast<uInt>(size);
+        do {
+            z.next_out = buffer.data();
+            z.avail_out = static_cast<uInt>(buffer.size());
+            deflate(&z, flush);
+            out.append(reinterpret_cast<char*>(buffer.data()), buffer.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    };
+    feed(text.data(), text.size(), Z_NO_FLUSH);
+    for (std::size_t left = repeat; left > 0;) {
+        const std::size_t n = std::min(left, block.size());
+        feed(block.data(), n, Z_NO_FLUSH);
+        left -= n;
+    }
+    feed(nullptr, 0, Z_FINISH);
+    deflateEnd(&z);
+    return out;
 }
 
 int ClosedPort() {

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,6 +28,10 @@ struct HttpAnswer {
     std::vector<std::pair<std::string, std::string>> headers;
     double delaySeconds = 0;  // real time, on the server's thread
     bool stall = false;       // hold the connection unanswered until the server goes
+    // Made when the request comes, in place of body.
+    std::function<std::string()> makeBody;
+    // The body sent over and over, chunked, for as long as the client reads.
+    bool endless = false;
 
     static HttpAnswer With(int status, std::string body = {}) {
         HttpAnswer a;
@@ -38,6 +44,13 @@ struct HttpAnswer {
         a.stall = true;
         return a;
     }
+    static HttpAnswer Endless(std::string chunk) {
+        HttpAnswer a = With(200, std::move(chunk));
+        a.endless = true;
+        return a;
+    }
+    // The body gzip-compressed, labelled as such.
+    static HttpAnswer Gzipped(const std::string& body, int status = 200);
     static HttpAnswer RedirectTo(std::string location, int status = 302) {
         HttpAnswer a = With(status);
         a.headers.emplace_back("Location", std::move(location));
@@ -59,7 +72,8 @@ struct HttpReceived {
     std::string Header(const std::string& name) const;  // first value, or empty
 };
 
-// The test CA and a server certificate for kTestHost and 127.0.0.1, made once per process.
+// The test CA and a server certificate for kTestHost and 127.0.0.1, made once per process in
+// a temporary folder that goes when the process ends.
 struct TestCertificates {
     std::string folder;
     std::string caFile;
@@ -92,6 +106,8 @@ class HttpServer {
     void ReleaseStalls();
 
     int Count(const std::string& path) const;
+    // Body bytes handed to the connections so far.
+    std::size_t BytesSent() const { return bytesSent_; }
     int TotalCount() const;
     std::vector<HttpReceived> Received() const;
 
@@ -111,7 +127,12 @@ class HttpServer {
     bool releasing_ = false;
     std::map<std::string, Script> routes_;
     std::vector<HttpReceived> received_;
+    std::atomic<std::size_t> bytesSent_{0};
 };
+
+// The text gzip-compressed; repeat copies of filler follow text, so a small answer can stand
+// for a huge one.
+std::string Gzip(const std::string& text, char filler = ' ', std::size_t repeat = 0);
 
 // A loopback port with nothing listening on it.
 int ClosedPort();

@@ -88,7 +88,8 @@ void SntpServer::Serve() {
         } else if (b == Behaviour::ClientMode) {
             std::memcpy(out.data(), in.data(), out.size());
         } else {
-            out[0] = 0x1C;  // leap 0, version 3, mode 4
+            // Leap 0 (or 3 for the alarm), version 3, mode 4.
+            out[0] = b == Behaviour::LeapAlarm ? 0xDC : 0x1C;
             out[1] = b == Behaviour::Unsynchronised ? 0 : 2;
             out[2] = 6;
             out[3] = 0xEC;

@@ -19,6 +19,7 @@ class SntpServer {
         WrongOriginate,  // a proper answer whose originate stamp is not the request's
         ClientMode,      // echoes the request back with mode 3
         Unsynchronised,  // stratum 0
+        LeapAlarm,       // leap indicator 3: the server's clock is not synchronised
         ZeroTransmit,    // no transmit time
         Short,           // 20 bytes
     };

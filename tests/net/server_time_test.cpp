@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
-#include <httplib.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,9 +22,12 @@
 #include "net/ServerNTPTimeClient.h"
 #include "net/ServerTimeUtil.h"
 #include "net/ntp_packet.h"
+#include "net/server_time_workers.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/web/udp.h"
+#include "platform/web/web_settings.h"
+#include "tests/fakes/http_server.h"
 #include "tests/fakes/sntp_server.h"
 #include "tests/support/case_names.h"
 #include "tests/support/sntp_behaviour_names.h"
@@ -45,30 +53,25 @@ class TimeEndpoint {
     TimeEndpoint(std::string path, std::string body, std::int64_t offset,
                  const std::atomic<std::int64_t>& elapsed)
         : path_(std::move(path)) {
-        server_.Get(path_, [=, this, &elapsed](const httplib::Request&, httplib::Response& res) {
-            ++requests_;
+        fakes::HttpAnswer answer;
+        answer.makeBody = [body, offset, &elapsed] {
             std::string text = body;
             if (const auto at = text.find("{T}"); at != std::string::npos)
                 text.replace(at, 3, std::to_string(offset + elapsed.load()));
-            res.set_content(text, "text/plain");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        // Bound and listening already: connections wait in the backlog until the loop runs.
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+            return text;
+        };
+        server_.Route(path_, answer);
     }
-    ~TimeEndpoint() {
-        server_.stop();
-        thread_.join();
+    TimeEndpoint(std::string path, fakes::HttpAnswer answer) : path_(std::move(path)) {
+        server_.Route(path_, std::move(answer));
     }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + path_; }
-    int requests() const { return requests_; }
+    std::string url() const { return server_.Url(path_); }
+    int requests() const { return server_.Count(path_); }
+    std::size_t bytesSent() const { return server_.BytesSent(); }
 
   private:
     std::string path_;
-    httplib::Server server_;
-    std::atomic<int> requests_{0};
-    int port_ = 0;
-    std::thread thread_;
+    fakes::HttpServer server_;
 };
 
 class ServerTimeTest : public ::testing::Test {
@@ -125,6 +128,22 @@ class ServerTimeTest : public ::testing::Test {
             for (auto& [server, offset] : followers)
                 server->SetTime(offset + elapsed);
             std::this_thread::yield();
+        }
+        return done();
+    }
+    // Like StepUntil, but run time stands still while a sampling thread is out, so a round
+    // takes no run time of its own however slow the machine.
+    bool StepWhileIdle(const std::function<bool()>& done, float dt) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            if (GetServerTime::RunningWorkers() > 0) {
+                std::this_thread::yield();
+                continue;
+            }
+            engine.Step(dt);
+            elapsed = Since();
+            for (auto& [server, offset] : followers)
+                server->SetTime(offset + elapsed);
         }
         return done();
     }
@@ -195,6 +214,8 @@ TEST(NtpPacket, OnlyAnEchoingServerAnswerIsRead) {
         {"client mode", [](auto& p) { p[0] = 0x23; }, false},
         {"broadcast mode", [](auto& p) { p[0] = 0x25; }, false},
         {"stratum 0", [](auto& p) { p[1] = 0; }, false},
+        {"leap alarm", [](auto& p) { p[0] = 0xE4; }, false},
+        {"leap second ahead", [](auto& p) { p[0] = 0x64; }, true},
         {"stratum 16", [](auto& p) { p[1] = 16; }, false},
         {"wrong originate", [](auto& p) { p[31] ^= 1; }, false},
         {"zero transmit", [](auto& p) { p[40] = p[41] = 0; }, false},
@@ -324,6 +345,18 @@ TEST_F(ServerTimeTest, AnAgreedTimeBefore2001IsRefused) {
     GetServerTime::SetGetTime(1'000'000'000);
     EXPECT_TRUE(log.Contains(engine::LogType::Error, "SetServerTime Erorr:1000000000"));
     EXPECT_FALSE(GetServerTime::IsGetServerTime());
+}
+
+TEST_F(ServerTimeTest, ARefusedPairDoesNotBlockALaterAgreement) {
+    // The broken pair comes first in key order, so it is met first at every later report.
+    ServerTimeUtil::AddTime("a", 999'999'990, 0);
+    ServerTimeUtil::AddTime("b", 999'999'995, 0);
+    EXPECT_FALSE(GetServerTime::IsGetServerTime());
+    ServerTimeUtil::AddTime("c", kTrueNow, 0);
+    EXPECT_FALSE(GetServerTime::IsGetServerTime());
+    ServerTimeUtil::AddTime("d", kTrueNow + 1, 0);
+    ASSERT_TRUE(GetServerTime::IsGetServerTime());
+    EXPECT_EQ(GetServerTime::NTPServerTime(), kTrueNow);
 }
 
 TEST_F(ServerTimeTest, ALateAcceptanceDoesNotShiftTheClock) {
@@ -485,8 +518,8 @@ INSTANTIATE_TEST_SUITE_P(
     Sntp, ForgedAnswers,
     ::testing::Values(SntpServer::Behaviour::WrongOriginate, SntpServer::Behaviour::Garbage,
                       SntpServer::Behaviour::ClientMode, SntpServer::Behaviour::Unsynchronised,
-                      SntpServer::Behaviour::ZeroTransmit, SntpServer::Behaviour::Short,
-                      SntpServer::Behaviour::Silent),
+                      SntpServer::Behaviour::ZeroTransmit, SntpServer::Behaviour::LeapAlarm,
+                      SntpServer::Behaviour::Short, SntpServer::Behaviour::Silent),
     test_support::PrintedName{});
 
 TEST_F(ServerTimeTest, AServerThatFailsFirstIsAskedAgainAfterABackOff) {
@@ -554,6 +587,212 @@ TEST_F(ServerTimeTest, AnHttpSourceAndAnSntpServerAgree) {
     GetServerTime::DataStandardTime();
     ASSERT_TRUE(StepUntil([] { return GetServerTime::IsGetServerTime(); }));
     EXPECT_EQ(ServerTimeUtil::timeDic().size(), 2u);
+}
+
+TEST_F(ServerTimeTest, NamedSourcesAreReachedAtTheRemotePeerWithoutALookup) {
+    // Names under .invalid never resolve: only the peer setting can make them answer.
+    TimeEndpoint text("/", "{T}", kTrueNow, elapsed);
+    SntpServer ntp;
+    ASSERT_TRUE(ntp.ok());
+    Follow(ntp, kTrueNow + 1);
+    const std::string httpPort = text.url().substr(text.url().rfind(':'));
+    AddHttp("http://time.example.invalid" + httpPort, TimeParser::Akamai);
+    AddNtp("ntp.example.invalid:" + std::to_string(ntp.port()));
+    // Set before the run's web layer starts, as a launcher sets it for the game.
+    const std::string before = web::RemotePeerFromEnvironment();
+    ::setenv(web::kRemotePeerVariable, "127.0.0.1", 1);
+    GetServerTime::DataStandardTime();
+    const bool accepted = StepUntil([] { return GetServerTime::IsGetServerTime(); });
+    ::setenv(web::kRemotePeerVariable, before.c_str(), 1);
+    ASSERT_TRUE(accepted) << text.requests() << " " << ntp.requests();
+    EXPECT_EQ(ServerTimeUtil::timeDic().size(), 2u);
+}
+
+// ---- Rounds of sampling ----
+
+TEST_F(ServerTimeTest, AnOutageAtStartIsFollowedByAnotherRoundAfterABackOff) {
+    SntpServer a, b;
+    ASSERT_TRUE(a.ok() && b.ok());
+    Follow(a, kTrueNow);
+    Follow(b, kTrueNow);
+    a.SetBehaviour(SntpServer::Behaviour::Silent);
+    b.SetBehaviour(SntpServer::Behaviour::Silent);
+    AddNtp(a.entry());
+    AddNtp(b.entry());
+    ServerTimeSettings& s = GetServerTime::Settings();
+    s.ntpMaxAttempts = 2;
+    s.ntpReceiveTimeoutMs = 50;
+    s.resampleDelaySeconds = 20;
+    s.maxResampleDelaySeconds = 40;
+    GetServerTime::DataStandardTime();
+    ASSERT_TRUE(StepWhileIdle(
+        [&] {
+            return a.requests() == 2 && b.requests() == 2 && GetServerTime::RunningWorkers() == 0;
+        },
+        0.05f));
+    // The first round gave up; the network comes back, and nothing is asked before the wait.
+    a.SetBehaviour(SntpServer::Behaviour::Answer);
+    b.SetBehaviour(SntpServer::Behaviour::Answer);
+    const std::int64_t roundOver = Since();
+    ASSERT_TRUE(StepWhileIdle([] { return GetServerTime::IsGetServerTime(); }, 0.05f));
+    EXPECT_GE(Since() - roundOver, 15);
+    EXPECT_LE(Since() - roundOver, 25);
+    EXPECT_GE(GetServerTime::NTPServerTime(), kTrueNow - Since());
+    EXPECT_LE(GetServerTime::NTPServerTime(), kTrueNow);
+}
+
+TEST_F(ServerTimeTest, TheWaitBetweenRoundsDoublesUpToItsCap) {
+    SntpServer a;
+    ASSERT_TRUE(a.ok());
+    // Refused at once, so each round ends within a frame or two.
+    a.SetBehaviour(SntpServer::Behaviour::Short);
+    AddNtp(a.entry());
+    ServerTimeSettings& s = GetServerTime::Settings();
+    s.ntpMaxAttempts = 1;
+    s.resampleDelaySeconds = 10;
+    s.maxResampleDelaySeconds = 40;
+    GetServerTime::DataStandardTime();
+    // Rounds start at about 0, 10, 30, 70, 110, 150 s.
+    std::vector<std::int64_t> starts;
+    int seen = 0;
+    ASSERT_TRUE(StepWhileIdle(
+        [&] {
+            if (a.requests() > seen) {
+                seen = a.requests();
+                starts.push_back(Since());
+            }
+            return starts.size() >= 6;
+        },
+        0.1f));
+    const std::int64_t expected[] = {10, 20, 40, 40, 40};
+    for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+        EXPECT_GE(starts[i + 1] - starts[i], expected[i] - 1) << i;
+        EXPECT_LE(starts[i + 1] - starts[i], expected[i] + 1) << i;
+    }
+}
+
+TEST_F(ServerTimeTest, ComingBackFromAPauseSamplesAgainAtOnce) {
+    SntpServer a, b;
+    ASSERT_TRUE(a.ok() && b.ok());
+    Follow(a, kTrueNow);
+    Follow(b, kTrueNow);
+    a.SetBehaviour(SntpServer::Behaviour::Silent);
+    AddNtp(a.entry());
+    AddNtp(b.entry());
+    ServerTimeSettings& s = GetServerTime::Settings();
+    s.ntpMaxAttempts = 1;
+    s.ntpReceiveTimeoutMs = 50;
+    s.resampleDelaySeconds = 3600;
+    s.maxResampleDelaySeconds = 3600;
+    GetServerTime::DataStandardTime();
+    ASSERT_TRUE(SamplingOver());
+    EXPECT_FALSE(GetServerTime::IsGetServerTime());
+    a.SetBehaviour(SntpServer::Behaviour::Answer);
+    engine.SetApplicationPaused(true);
+    engine.Step(0.01f);
+    engine.SetApplicationPaused(false);
+    const std::int64_t resumedAt = Since();
+    ASSERT_TRUE(StepUntil([] { return GetServerTime::IsGetServerTime(); }));
+    EXPECT_LE(Since() - resumedAt, 5);
+}
+
+// ---- HTTP answers: only a small success is read ----
+
+TEST_F(ServerTimeTest, AnHttpTimeIsTakenOnlyFromASuccessWithinTheCap) {
+    GetServerTime::Settings().httpMaxBodyBytes = 64 * 1024;
+    // Each source's time lies far from every other's, so no pair agrees and each source's
+    // report (or its absence) stays in sight.
+    struct Case {
+        const char* what;
+        fakes::HttpAnswer answer;
+        bool reports;
+    };
+    auto timeText = [](int k) { return std::to_string(kTrueNow + 1000 * k); };
+    const Case cases[] = {
+        {"plain success", fakes::HttpAnswer::With(200, timeText(0)), true},
+        {"compressed success", fakes::HttpAnswer::Gzipped(timeText(1)), true},
+        {"server error with a time", fakes::HttpAnswer::With(500, timeText(2)), false},
+        {"not found with a time", fakes::HttpAnswer::With(404, timeText(3)), false},
+        {"endless body", fakes::HttpAnswer::Endless(timeText(4) + std::string(8192, ' ')), false},
+        {"compressed bomb", fakes::HttpAnswer::Gzipped(fakes::Gzip(timeText(5), ' ', 64u << 20)),
+         false},
+    };
+    std::vector<std::unique_ptr<TimeEndpoint>> endpoints;
+    for (const Case& c : cases) {
+        endpoints.push_back(std::make_unique<TimeEndpoint>("/", c.answer));
+        AddHttp(endpoints.back()->url(), TimeParser::Akamai);
+    }
+    GetServerTime::DataStandardTime();
+    ASSERT_TRUE(SamplingOver());
+    const auto reports = ServerTimeUtil::timeDic();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(endpoints[i]->requests(), 1) << cases[i].what;
+        EXPECT_EQ(reports.count(endpoints[i]->url()), cases[i].reports ? 1u : 0u) << cases[i].what;
+    }
+    // What the kernel's socket buffers take in before the client hangs up is counted too.
+    EXPECT_LT(endpoints[4]->bytesSent(), 256u << 20) << "the endless body was read on";
+}
+
+// ---- The end of a run ----
+
+TEST(ServerTimeWorkers, TheEndOfARunNeverWaitsForAStuckThread) {
+    // A thread that ignores its stop request stands for one stuck in a name lookup.
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    std::atomic<bool> lateWorkRan{false};
+    std::atomic<bool> finished{false};
+    auto run = std::make_unique<engine::Engine>();
+    K_SDK::server_time::Host();
+    K_SDK::server_time::StartWorker([&](std::stop_token) {
+        {
+            std::unique_lock lock(m);
+            // Bounded, so that a run end that does wait fails the test rather than hangs it.
+            cv.wait_for(lock, std::chrono::seconds(3), [&] { return release; });
+        }
+        K_SDK::server_time::WhileLive([&] { lateWorkRan = true; });
+        finished = true;
+    });
+    const auto before = std::chrono::steady_clock::now();
+    run.reset();
+    const auto took = std::chrono::steady_clock::now() - before;
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    EXPECT_LT(took, std::chrono::milliseconds(500));
+    while (!finished)
+        std::this_thread::yield();
+    EXPECT_FALSE(lateWorkRan) << "a thread of an ended run reached the shared state";
+}
+
+// ---- The loopback peers ----
+
+TEST(LoopbackPeers, TheCertificateFolderGoesWithTheProcess) {
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFds[0]);
+        const std::string folder = fakes::TestCertificates::Get().folder;
+        const bool written =
+            write(pipeFds[1], folder.data(), folder.size()) == static_cast<ssize_t>(folder.size());
+        close(pipeFds[1]);
+        std::exit(written ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    std::string folder;
+    char buffer[512];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        folder.append(buffer, static_cast<std::size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_FALSE(folder.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ inline std::string BehaviourName(SntpServer::Behaviour b) {
             return "ClientMode";
         case SntpServer::Behaviour::Unsynchronised:
             return "Unsynchronised";
+        case SntpServer::Behaviour::LeapAlarm:
+            return "LeapAlarm";
         case SntpServer::Behaviour::ZeroTransmit:
             return "ZeroTransmit";
         case SntpServer::Behaviour::Short:

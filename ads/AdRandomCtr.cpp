@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include <nlohmann/json.hpp>
+#include "platform/engine/json.h"
 
 #include "core/RunLocal.h"
 #include "core/log.h"

@@ -1,6 +1,6 @@
 #include "ads/Pop_SelfADRequest.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/engine/json.h"
 
 #include "ads/Pop_SelfAD.h"
 #include "core/DelayCallAction.h"

@@ -1,4 +1,4 @@
-#include "screenshots.h"
+#include "app/screenshots.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -11,7 +11,7 @@
 #include "game/levels/MissionBase.h"
 #include "game/shell/MissionManager.h"
 #include "game/shell/WindowManager.h"
-#include "log.h"
+#include "platform/engine/log.h"
 #include "platform/render/renderer.h"
 
 namespace game {

@@ -1,4 +1,4 @@
-#include "start_scene.h"
+#include "app/start_scene.h"
 
 #include "ads/AdManager.h"
 #include "ads/MaxSdkPlugin.h"
@@ -9,8 +9,8 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/ShellTypes.h"
 #include "net/UserData.h"
-#include "scene_object.h"
-#include "ui/event_system.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/ui/event_system.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 // system that takes the player's taps.
 #pragma once
 
-#include "engine.h"
+#include "platform/engine/engine.h"
 
 namespace game {
 

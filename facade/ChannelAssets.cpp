@@ -1,10 +1,10 @@
 #include "facade/ChannelAssets.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/engine/json.h"
 
-#include "asset.h"
 #include "core/log.h"
-#include "resources.h"
+#include "platform/engine/asset.h"
+#include "platform/engine/resources.h"
 
 namespace K_SDK {
 

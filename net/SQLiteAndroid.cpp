@@ -3,7 +3,7 @@
 #include <deque>
 #include <mutex>
 
-#include <nlohmann/json.hpp>
+#include "platform/engine/json.h"
 
 #include "core/MainThreadDispatcher.h"
 #include "core/RunLocal.h"

@@ -1,8 +1,8 @@
-#include "registry.h"
+#include "platform/engine/registry.h"
 
 #include <charconv>
 
-#include "log.h"
+#include "platform/engine/log.h"
 
 namespace engine {
 

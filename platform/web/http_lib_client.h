@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "web_settings.h"
+#include "platform/web/web_settings.h"
 
 namespace web {
 

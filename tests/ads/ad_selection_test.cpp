@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "ad_test_plugin.h"
 #include "ads/AdCtr.h"
 #include "ads/AdInfo.h"
 #include "ads/AdRandomCtr.h"
@@ -16,6 +15,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "tests/ads/ad_test_plugin.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tween.h"
+#include "platform/engine/tween.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "alloc_counter.h"
-#include "engine.h"
-#include "log.h"
-#include "transform.h"
-#include "ui/canvas.h"
-#include "ui/graphic.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/transform.h"
+#include "platform/engine/ui/canvas.h"
+#include "platform/engine/ui/graphic.h"
+#include "tests/engine/alloc_counter.h"
 
 // Counts heap allocations so a test can show the frame loop of the tweens makes none. Left
 // out under the sanitizers, which bring their own allocator.

@@ -1,4 +1,4 @@
-#include "level_fixture.h"
+#include "tests/levels/level_fixture.h"
 
 #include <cstdlib>
 #include <random>

@@ -11,8 +11,8 @@
 #include "game/levels/Mission3.h"
 #include "game/levels/Mission4.h"
 #include "game/shell/Window_Bag.h"
-#include "level_fixture.h"
 #include "platform/engine/tween.h"
+#include "tests/levels/level_fixture.h"
 
 namespace {
 

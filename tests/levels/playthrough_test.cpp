@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "game/levels/LevelCommon.h"
-#include "level_fixture.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/tween.h"
+#include "tests/levels/level_fixture.h"
 
 namespace fs = std::filesystem;
 

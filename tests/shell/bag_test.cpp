@@ -27,8 +27,8 @@
 #include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/event_system.h"
 #include "platform/engine/ui/ui_types.h"
-#include "script_runner.h"
-#include "script_world.h"
+#include "platform/runner/script_runner.h"
+#include "platform/runner/script_world.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "game/shell/MissionManager.h"
 #include "game/shell/UIRoot.h"
-#include "shell_fixture.h"
+#include "tests/shell/shell_fixture.h"
 
 namespace shell_test {
 namespace {

@@ -7,7 +7,7 @@
 #include "game/shell/UIRoot.h"
 #include "platform/engine/application.h"
 #include "platform/engine/prefs.h"
-#include "shell_fixture.h"
+#include "tests/shell/shell_fixture.h"
 
 namespace shell_test {
 namespace {

@@ -25,7 +25,6 @@
 #include "game/shell/Window_Common.h"
 #include "game/shell/Window_Pause.h"
 #include "game/shell/Window_Start.h"
-#include "packer.h"
 #include "platform/engine/application.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/bundle.h"
@@ -38,7 +37,8 @@
 #include "platform/engine/template.h"
 #include "platform/engine/transform.h"
 #include "platform/engine/ui/ui_types.h"
-#include "shell_fixture.h"
+#include "tests/shell/shell_fixture.h"
+#include "tools/packer/packer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "packer.h"
+#include "tools/packer/packer.h"
 
 #include <openssl/evp.h>
 #include <zip.h>
@@ -11,9 +11,9 @@
 #include <map>
 #include <set>
 
-#include <nlohmann/json.hpp>
+#include "platform/engine/json.h"
 
-#include "decode.h"
+#include "platform/engine/decode.h"
 
 namespace packer {
 namespace {

@@ -1,11 +1,11 @@
-#include "ui/graphic.h"
+#include "platform/engine/ui/graphic.h"
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include "transform.h"
+#include "platform/engine/transform.h"
 
 namespace engine {
 namespace {

@@ -1,8 +1,8 @@
-#include "ui/selectable.h"
+#include "platform/engine/ui/selectable.h"
 
 #include <algorithm>
 
-#include "ui/canvas.h"
+#include "platform/engine/ui/canvas.h"
 
 namespace engine {
 

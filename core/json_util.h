@@ -15,7 +15,6 @@
 #include <type_traits>
 
 #include "platform/engine/json.h"
-
 #include "platform/engine/log.h"
 
 namespace Korvane::Core {

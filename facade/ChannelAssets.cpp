@@ -1,9 +1,8 @@
 #include "facade/ChannelAssets.h"
 
-#include "platform/engine/json.h"
-
 #include "core/log.h"
 #include "platform/engine/asset.h"
+#include "platform/engine/json.h"
 #include "platform/engine/resources.h"
 
 namespace K_SDK {

@@ -1,6 +1,7 @@
 #include "facade/KorvaneWebServices.h"
 
 #include <array>
+
 #include "platform/engine/json.h"
 
 namespace K_SDK {

@@ -3,12 +3,11 @@
 #include <deque>
 #include <mutex>
 
-#include "platform/engine/json.h"
-
 #include "core/MainThreadDispatcher.h"
 #include "core/RunLocal.h"
 #include "net/kv_numbers.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 
 namespace K_SDK {

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "app/game_commands.h"
 #include "assets/ABMgr.h"
 #include "core/hooks.h"
@@ -21,6 +19,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/bundle.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 #include "platform/engine/startup.h"
 #include "platform/engine/template.h"

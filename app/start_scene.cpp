@@ -6,6 +6,7 @@
 #include "ads/Pop_SelfAD.h"
 #include "facade/AndroidJavaClassMgr.h"
 #include "facade/KSDK.h"
+#include "game/levels/LevelTypes.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/ShellTypes.h"
 #include "net/UserData.h"
@@ -23,8 +24,13 @@ void BuildStartScene() {
 
 }  // namespace
 
-void RegisterStartScene(engine::Engine& engine) {
+void RegisterGameTypes() {
     RegisterShellTypes();
+    RegisterLevelTypes();
+}
+
+void RegisterStartScene(engine::Engine& engine) {
+    RegisterGameTypes();
     InstallServices();
     engine.RegisterScene(kStartScene, BuildStartScene);
 }

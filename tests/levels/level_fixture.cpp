@@ -144,7 +144,7 @@ Window_Result* LevelGame::Result() const {
 
 MissionBase* LevelGame::CurrentLevel() const {
     MissionManager* missions = MissionManager::Instance();
-    return missions ? missions->m_MissionNow.get() : nullptr;
+    return missions ? dynamic_cast<MissionBase*>(missions->m_MissionNow.get()) : nullptr;
 }
 
 }  // namespace level_test

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/game_commands.h"
+#include "app/start_scene.h"
 #include "assets/ABMgr.h"
 #include "core/hooks.h"
 #include "game/shell/GameDataManager.h"
-#include "game/shell/ShellTypes.h"
 #include "game/shell/Window_Bag.h"
 #include "platform/engine/application.h"
 #include "platform/engine/bundle.h"
@@ -51,7 +51,7 @@ class BagTest : public ::testing::Test {
   protected:
     void SetUp() override {
         engine::RegisterUiTypes();
-        RegisterShellTypes();
+        game::RegisterGameTypes();
         const char* content = std::getenv("GAME_TEST_CONTENT");
         ASSERT_NE(content, nullptr) << "GAME_TEST_CONTENT is not set";
         std::random_device rd;

@@ -4,7 +4,7 @@
 #include <random>
 #include <sstream>
 
-#include "game/shell/ShellTypes.h"
+#include "app/start_scene.h"
 #include "platform/engine/application.h"
 #include "platform/engine/bundle.h"
 #include "platform/engine/startup.h"
@@ -102,7 +102,7 @@ ShellTest::ShellTest() {
     files["prefabs/Mission2.template.json"] = LevelTemplate("Mission2", 2);
     files["prefabs/Mission40.template.json"] = LevelTemplate("Mission40");
     engine::RegisterUiTypes();
-    RegisterShellTypes();
+    game::RegisterGameTypes();
     engine::TypeRegistry::Get().Register<CountingWindow>();
 }
 

@@ -71,7 +71,7 @@ TEST_F(ShellTest, LevelRoadStartNextRestartHome) {
     // The last level has no next one: nothing changes.
     gm.GoTo(MissionName::Mission40);
     Steps(1);
-    MissionBase* last = missions.m_MissionNow.get();
+    IMission* last = missions.m_MissionNow.get();
     gm.GoNext();
     Steps(1);
     EXPECT_EQ(missions.m_MissionNow.get(), last);

@@ -13,12 +13,12 @@
 
 #include "ads/AdManager.h"
 #include "analytics/TalkingDataGA.h"
+#include "app/start_scene.h"
 #include "game/levels/MissionBase.h"
 #include "game/shell/EndWindows.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/HintWindows.h"
 #include "game/shell/MissionManager.h"
-#include "game/shell/ShellTypes.h"
 #include "game/shell/SoundManager.h"
 #include "game/shell/UIRoot.h"
 #include "game/shell/WindowManager.h"
@@ -168,7 +168,7 @@ class WindowsTest : public shell_test::ShellTest {
     MissionBase* StartLevel(MissionName name) {
         GameManager::Instance()->StartMission(name, true);
         Steps(3);
-        return MissionManager::Instance()->m_MissionNow.get();
+        return dynamic_cast<MissionBase*>(MissionManager::Instance()->m_MissionNow.get());
     }
     // Lets the level window's loading card pass.
     void PassLoading() { StepSeconds(2); }
@@ -206,7 +206,7 @@ class WindowsTest : public shell_test::ShellTest {
 // Every window template makes its window with every field bound and every handler known.
 TEST(WindowTemplates, BindWithoutComplaint) {
     engine::Engine engine;
-    RegisterShellTypes();
+    game::RegisterGameTypes();
     engine::RegisterUiTypes();
     const char* content = std::getenv("GAME_TEST_CONTENT");
     ASSERT_NE(content, nullptr);
@@ -634,7 +634,7 @@ TEST_F(WindowsTest, ResultButtonsFollowTheLevelThatEnded) {
     result->Btn_Restart();
     Steps(2);
     EXPECT_FALSE(Shown(WindowName::Window_Result));
-    level = MissionManager::Instance()->m_MissionNow.get();
+    level = dynamic_cast<MissionBase*>(MissionManager::Instance()->m_MissionNow.get());
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->m_MissionName, MissionName::Mission7);
 

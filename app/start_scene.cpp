@@ -12,6 +12,7 @@
 #include "net/UserData.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/ui/event_system.h"
+#include "purchases/IAPManager.h"
 
 namespace game {
 
@@ -46,6 +47,8 @@ void InstallServices() {
     NativeCallBack::Install();
     MaxAdSDKRegister::Install();
     Pop_SelfAD::Install();
+    // Purchases: the facade that the service facade creates at its start.
+    K_SDK::IAPManager::InstallServices();
 }
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "purchases/IAPManager.h"
 
+#include <mutex>
+
 #include "core/EventCenter.h"
 #include "core/RunLocal.h"
 #include "core/log.h"
@@ -10,6 +12,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/resources.h"
+#include "purchases/IAP_Vexa.h"
 
 namespace K_SDK {
 
@@ -42,7 +45,11 @@ std::string CatalogueText(const std::string& path) {
 }  // namespace
 
 void IAPManager::InstallServices() {
-    engine::TypeRegistry::Get().Register<IAPManager>();
+    static std::once_flag once;
+    std::call_once(once, [] {
+        engine::TypeRegistry::Get().Register<IAPManager>();
+        engine::TypeRegistry::Get().Register<IAP_Vexa_Validation>();
+    });
     KSDK::Services::Get().iapManagerCreate = [] { IAPManager::Create(); };
 }
 
@@ -193,6 +200,9 @@ void IAPManager::BuyResult(const IAPResult& result) {
 }
 
 void IAPManager::PushRepair(const IAPResult& result) {
+    // A restore reports what the player owns at every start: one entry a receipt.
+    for (const IAPResult& waiting : Repairs().stack)
+        if (!result.receipt.empty() && waiting.receipt == result.receipt) return;
     Repairs().stack.push_back(result);
     SaveRepairs();
 }

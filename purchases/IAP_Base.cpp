@@ -10,6 +10,7 @@
 #include "facade/OverlayPopups.h"
 #include "platform/crypto/crypto.h"
 #include "purchases/IAPManager.h"
+#include "purchases/IAP_Vexa.h"
 
 namespace K_SDK {
 
@@ -258,6 +259,9 @@ void IAP_ServerCtr::RequestCompletionOrder(const std::string& orderId, const std
 
 std::shared_ptr<IAP_Base> IAP_Base::CreateIAP() {
     switch (Tools::Channel()) {
+        case ChannelID::IOS_CN:
+        case ChannelID::IOS_EN:
+            return std::make_shared<IAP_Vexa>();
         case ChannelID::TapTap:
             return std::make_shared<IAP_Editor>();
         default:

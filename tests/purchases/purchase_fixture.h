@@ -20,6 +20,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/prefs.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/startup.h"
 #include "platform/engine/template.h"

@@ -12,6 +12,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/resources.h"
+#include "purchases/IAP_Google.h"
 #include "purchases/IAP_Vexa.h"
 
 namespace K_SDK {
@@ -49,6 +50,8 @@ void IAPManager::InstallServices() {
     std::call_once(once, [] {
         engine::TypeRegistry::Get().Register<IAPManager>();
         engine::TypeRegistry::Get().Register<IAP_Vexa_Validation>();
+        engine::TypeRegistry::Get().Register<GoogleBilling>();
+        engine::TypeRegistry::Get().Register<IAP_Google_Validation>();
     });
     KSDK::Services::Get().iapManagerCreate = [] { IAPManager::Create(); };
 }

@@ -10,6 +10,7 @@
 #include "facade/OverlayPopups.h"
 #include "platform/crypto/crypto.h"
 #include "purchases/IAPManager.h"
+#include "purchases/IAP_Google.h"
 #include "purchases/IAP_Vexa.h"
 
 namespace K_SDK {
@@ -259,6 +260,8 @@ void IAP_ServerCtr::RequestCompletionOrder(const std::string& orderId, const std
 
 std::shared_ptr<IAP_Base> IAP_Base::CreateIAP() {
     switch (Tools::Channel()) {
+        case ChannelID::GooglePlay:
+            return std::make_shared<IAP_Google>();
         case ChannelID::IOS_CN:
         case ChannelID::IOS_EN:
             return std::make_shared<IAP_Vexa>();

@@ -14,6 +14,7 @@
 #include "platform/engine/resources.h"
 #include "purchases/IAP_Google.h"
 #include "purchases/IAP_Vexa.h"
+#include "purchases/KorvaneIAP.h"
 
 namespace K_SDK {
 
@@ -52,6 +53,7 @@ void IAPManager::InstallServices() {
         engine::TypeRegistry::Get().Register<IAP_Vexa_Validation>();
         engine::TypeRegistry::Get().Register<GoogleBilling>();
         engine::TypeRegistry::Get().Register<IAP_Google_Validation>();
+        engine::TypeRegistry::Get().Register<KorvaneIAP>();
     });
     KSDK::Services::Get().iapManagerCreate = [] { IAPManager::Create(); };
 }

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "app/start_scene.h"
 #include "core/EventCenter.h"
 #include "platform/engine/prefs.h"
 #include "purchase_fixture.h"
@@ -176,6 +177,27 @@ TEST_F(PurchaseRun, KsdkInitStartsTheSimulatedStoreWithTheChannelsCatalogue) {
     Korvane::Core::EventCenter::RemoveEvent(&listener);
 }
 
+TEST_F(PurchaseRun, TheGamesServiceSetCreatesThePurchaseFacade) {
+    K_SDK::KSDK::Services::Get() = {};
+    game::InstallServices();
+    auto create = K_SDK::KSDK::Services::Get().iapManagerCreate;
+    ASSERT_TRUE(create);
+    // Only the purchase facade: the other services have tests of their own.
+    K_SDK::KSDK::Services::Get() = {};
+    K_SDK::KSDK::Services::Get().iapManagerCreate = create;
+    Boot(ChannelID::TapTap);
+    ASSERT_NE(engine::FindObjectByName("IAPManager"), nullptr);
+    EXPECT_TRUE(Facade().IsInit());
+}
+
+TEST_F(PurchaseRun, ARestoreOnTheSimulatedStoreNeverReportsBack) {
+    Boot(ChannelID::TapTap);
+    int calls = 0;
+    Facade().RestoreTransactions([&](bool, const std::string&) { ++calls; });
+    Steps(100);
+    EXPECT_EQ(calls, 0);
+}
+
 TEST_F(PurchaseRun, PriceStringIsShortestDecimalUntilTheStoreSaysOtherwise) {
     IAPItem row;
     const std::pair<float, const char*> cases[] = {{6, "6"}, {0.99f, "0.99"}, {12.5f, "12.5"}};
@@ -311,6 +333,9 @@ TEST_F(PurchaseRun, UnclaimedSuccessesSurviveARestartAndArriveNewestFirst) {
     // With no repair handler nothing is delivered, for as long as the run lasts.
     Steps(400);
     EXPECT_EQ(IAPManager::buyResultStack().size(), 3u);
+    // The wait is counted and starts again every 30 s.
+    EXPECT_GT(Facade().IWaitCount, 5.0f);
+    EXPECT_LT(Facade().IWaitCount, 15.0f);
 
     Restart(ChannelID::TapTap);
     ASSERT_EQ(IAPManager::buyResultStack().size(), 3u);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/platform.h"
 #include "platform/engine/prefs.h"
 #include "platform/java/sim_purchasing.h"
 #include "platform/web/web_settings.h"
@@ -134,6 +135,24 @@ TEST_F(Gifts, TheCodeGoesEscapedAndOnlyToAnHttpsOrLoopbackHost) {
     EXPECT_EQ(savedHost.rfind("https://", 0), 0u);
     EXPECT_TRUE(PurchaseSettings::IsAcceptedHost("https://api.korvane.com"));
     EXPECT_FALSE(PurchaseSettings::IsAcceptedHost("http://127.0.0.1.example.com"));
+}
+
+TEST_F(Gifts, QvmBuildsAnswerNoneAtOnce) {
+    Boot(ChannelID::TapTap);
+    fakes::GiftServer server;
+    server.AnswerReply(R"({"num":"1"})");
+    PurchaseSettings::Get().giftApiHost = server.Host();
+    K_SDK::Platform::set_IsQvm(true);
+    int calls = 0;
+    bool none = false;
+    Facade().GiftExchange("CODE", [&](std::optional<GiftInfo> info) {
+        ++calls;
+        none = !info.has_value();
+    });
+    K_SDK::Platform::set_IsQvm(false);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(none);
+    EXPECT_TRUE(server.Queries().empty());
 }
 
 // ---- the pay SDK ----

@@ -3,6 +3,8 @@
 #include <array>
 
 #include "core/log.h"
+#include "core/tools.h"
+#include "platform/vendor/purchasing.h"
 #include "purchases/IAPManager.h"
 #include "purchases/IAP_Config.h"
 
@@ -117,6 +119,21 @@ std::optional<IAPReceiptInfo> IAPReceiptInfo::Parse(const std::string& receipt) 
     auto serverOrderId = TextMember(parsed, "obfuscatedAccountId");
     if (!orderId || !serverOrderId) return std::nullopt;
     return IAPReceiptInfo{receipt, *orderId, *serverOrderId};
+}
+
+void VerificationReceiptResult::UpdateSubInfo(const std::string& receipt,
+                                              const std::string& productID) {
+    auto package = vendor::purchasing::CurrentPackage();
+    if (!package) return;
+    vendor::purchasing::Product product;
+    product.definition = {productID, vendor::purchasing::ProductType::Subscription};
+    product.receipt = receipt;
+    auto info = package->ReadSubscription(product);
+    if (!info || !info->subscribed) return;
+    ExpireTime = info->expireDate;
+    Log::i("[" + productID + "]->订阅过期时间:" +
+           Tools::GetDateTime(info->expireDate, true).ToString("yyyy-MM-dd HH:mm:ss"));
+    IsSub = info->cancelled;
 }
 
 void PurchaseArgs::syncOrderId() {

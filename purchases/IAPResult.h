@@ -87,6 +87,10 @@ struct VerificationReceiptResult {
     bool IsSub = false;
     std::int64_t ExpireTime = 0;
     bool IsSkip = false;
+
+    // Reads the receipt with the purchasing package's subscription reader; only a product it
+    // reports as subscribed changes the expiry and the cancelled flag.
+    void UpdateSubInfo(const std::string& receipt, const std::string& productID);
 };
 
 struct PurchaseArgs {

@@ -63,6 +63,9 @@ class IAP_Vexa : public IAP_Base {
     std::shared_ptr<Listener> listener_;
 };
 
+// The App Store back-end of an earlier design; it has no behaviour.
+class IAP_AppStore {};
+
 // One purchase's validation, on its own scene object "Validation_" + the store product id; the
 // object goes once the validation has ended.
 class IAP_Vexa_Validation : public engine::Component {

@@ -306,5 +306,22 @@ TEST_F(EngineStore, SubscriptionsNeedTheReadersWord) {
     }
 }
 
+TEST_F(EngineStore, AServerLayerReadsExpiryFromTheSubscriptionReader) {
+    run.reset();
+    store = std::make_shared<Fake>();
+    store->AddProduct({kWeekly, "$1.99", "USD", "",
+                       pkg::SubscriptionInfo{kWeekly, true, true, 1735689600, 1736294400}});
+    pkg::InstallPackage(store);
+    Start();
+    K_SDK::VerificationReceiptResult subscribed(true);
+    subscribed.UpdateSubInfo("receipt", kWeekly);
+    EXPECT_EQ(subscribed.ExpireTime, 1736294400);
+    EXPECT_TRUE(subscribed.IsSub);
+    K_SDK::VerificationReceiptResult noReceipt(true);
+    noReceipt.UpdateSubInfo("", kWeekly);
+    EXPECT_EQ(noReceipt.ExpireTime, 0);
+    EXPECT_FALSE(noReceipt.IsSub);
+}
+
 }  // namespace
 }  // namespace purchase_test

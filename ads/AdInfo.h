@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "platform/engine/json.h"
 
 namespace Korvane::Core {
 

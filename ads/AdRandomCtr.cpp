@@ -3,12 +3,11 @@
 #include <cstring>
 #include <limits>
 
-#include <nlohmann/json.hpp>
-
 #include "core/RunLocal.h"
 #include "core/log.h"
 #include "net/HttpClient.h"
 #include "platform/engine/asset.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 #include "platform/engine/resources.h"
 

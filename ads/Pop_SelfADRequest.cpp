@@ -1,7 +1,5 @@
 #include "ads/Pop_SelfADRequest.h"
 
-#include <nlohmann/json.hpp>
-
 #include "ads/Pop_SelfAD.h"
 #include "core/DelayCallAction.h"
 #include "core/hooks.h"
@@ -9,6 +7,7 @@
 #include "core/tools.h"
 #include "net/HttpClient.h"
 #include "platform/engine/application.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 
 const SelfADInfo* SelfADCfg::GetInfo() const {

@@ -1,14 +1,14 @@
-#include "desktop_run.h"
+#include "app/desktop_run.h"
 
 #include <chrono>
 #include <memory>
 #include <thread>
 
-#include "application.h"
-#include "audio.h"
 #include "platform/desktop/dialogs.h"
 #include "platform/desktop/mixer_audio.h"
-#include "renderer.h"
+#include "platform/engine/application.h"
+#include "platform/engine/audio.h"
+#include "platform/render/renderer.h"
 
 namespace game {
 

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "engine.h"
 #include "platform/desktop/window.h"
+#include "platform/engine/engine.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "game_commands.h"
+#include "app/game_commands.h"
 
 #include <cmath>
 #include <string>
@@ -8,8 +8,8 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/transform.h"
 #include "platform/render/renderer.h"
-#include "script_runner.h"
-#include "script_world.h"
+#include "platform/runner/script_runner.h"
+#include "platform/runner/script_world.h"
 
 namespace game {
 namespace {

@@ -1,7 +1,7 @@
 // The game's own commands of the input script, added to the runner's table.
 #pragma once
 
-#include "script.h"
+#include "platform/runner/script.h"
 
 namespace game {
 

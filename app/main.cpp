@@ -10,18 +10,18 @@
 #include <string_view>
 #include <thread>
 
-#include "application.h"
-#include "desktop_run.h"
-#include "engine.h"
-#include "game_commands.h"
-#include "log.h"
-#include "prefs.h"
-#include "registry.h"
-#include "screenshots.h"
-#include "script_runner.h"
-#include "start_scene.h"
-#include "startup.h"
-#include "ui/ui_types.h"
+#include "app/desktop_run.h"
+#include "app/game_commands.h"
+#include "app/screenshots.h"
+#include "app/start_scene.h"
+#include "platform/engine/application.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/prefs.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/startup.h"
+#include "platform/engine/ui/ui_types.h"
+#include "platform/runner/script_runner.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "screenshots.h"
+#include "app/screenshots.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -8,10 +8,10 @@
 #include <string_view>
 #include <system_error>
 
-#include "game/levels/MissionBase.h"
 #include "game/shell/MissionManager.h"
 #include "game/shell/WindowManager.h"
-#include "log.h"
+#include "game/shell/mission_interface.h"
+#include "platform/engine/log.h"
 #include "platform/render/renderer.h"
 
 namespace game {
@@ -33,7 +33,7 @@ class ScreenshotWatcher : public engine::Component {
             }
         }
         MissionManager* missions = engine::FindObjectOfType<MissionManager>();
-        MissionBase* now = missions ? missions->m_MissionNow.get() : nullptr;
+        IMission* now = missions ? missions->m_MissionNow.get() : nullptr;
         const bool open = now && now->gameObject()->activeInHierarchy();
         if (open && (!missionOpen_ || lastMission_.get() != now))
             Take(MemberName(now->m_MissionName));
@@ -51,7 +51,7 @@ class ScreenshotWatcher : public engine::Component {
     }
 
     std::map<WindowName, bool> windowOpen_;
-    engine::Ref<MissionBase> lastMission_;
+    engine::Ref<IMission> lastMission_;
     bool missionOpen_ = false;
     int taken_ = 0;
 };

@@ -2,7 +2,7 @@
 // screens afterwards (--screenshot-dir DIR).
 #pragma once
 
-#include "engine.h"
+#include "platform/engine/engine.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "start_scene.h"
+#include "app/start_scene.h"
 
 #include "ads/AdManager.h"
 #include "ads/MaxSdkPlugin.h"
@@ -6,11 +6,13 @@
 #include "ads/Pop_SelfAD.h"
 #include "facade/AndroidJavaClassMgr.h"
 #include "facade/KSDK.h"
+#include "game/levels/LevelTypes.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/ShellTypes.h"
 #include "net/UserData.h"
-#include "scene_object.h"
-#include "ui/event_system.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/ui/event_system.h"
+#include "purchases/IAPManager.h"
 
 namespace game {
 
@@ -23,8 +25,13 @@ void BuildStartScene() {
 
 }  // namespace
 
-void RegisterStartScene(engine::Engine& engine) {
+void RegisterGameTypes() {
     RegisterShellTypes();
+    RegisterLevelTypes();
+}
+
+void RegisterStartScene(engine::Engine& engine) {
+    RegisterGameTypes();
     InstallServices();
     engine.RegisterScene(kStartScene, BuildStartScene);
 }
@@ -41,6 +48,8 @@ void InstallServices() {
     NativeCallBack::Install();
     MaxAdSDKRegister::Install();
     Pop_SelfAD::Install();
+    // Purchases: the facade that the service facade creates at its start.
+    K_SDK::IAPManager::InstallServices();
 }
 
 }  // namespace game

@@ -6,15 +6,15 @@
 #include <memory>
 #include <vector>
 
-#include "engine.h"
-#include "routine.h"
-#include "scene_object.h"
-#include "transform.h"
-#include "tween.h"
-#include "ui/canvas.h"
-#include "ui/event_system.h"
-#include "ui/graphic.h"
-#include "ui/ui_types.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/routine.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/transform.h"
+#include "platform/engine/tween.h"
+#include "platform/engine/ui/canvas.h"
+#include "platform/engine/ui/event_system.h"
+#include "platform/engine/ui/graphic.h"
+#include "platform/engine/ui/ui_types.h"
 
 namespace {
 

@@ -14,8 +14,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include <nlohmann/json.hpp>
-
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 
 namespace Korvane::Core {

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "asset.h"
 #include "core/log.h"
 #include "core/vexa_extensions.h"
-#include "engine.h"
 #include "facade/OverlayPopups.h"
-#include "log.h"
-#include "resources.h"
-#include "template.h"
-#include "ui/canvas.h"
+#include "platform/engine/asset.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/template.h"
+#include "platform/engine/ui/canvas.h"
 
 namespace K_SDK {
 

@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "object.h"
-#include "registry.h"
-#include "scene_object.h"
-#include "transform.h"
-#include "ui/event_system.h"
-#include "ui/graphic.h"
+#include "platform/engine/object.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/transform.h"
+#include "platform/engine/ui/event_system.h"
+#include "platform/engine/ui/graphic.h"
 
 namespace K_SDK {
 

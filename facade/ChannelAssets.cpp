@@ -1,10 +1,9 @@
 #include "facade/ChannelAssets.h"
 
-#include <nlohmann/json.hpp>
-
-#include "asset.h"
 #include "core/log.h"
-#include "resources.h"
+#include "platform/engine/asset.h"
+#include "platform/engine/json.h"
+#include "platform/engine/resources.h"
 
 namespace K_SDK {
 

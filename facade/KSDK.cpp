@@ -2,9 +2,7 @@
 
 #include <mutex>
 
-#include "application.h"
 #include "assets/Asset.h"
-#include "bundle.h"
 #include "core/EventCenter.h"
 #include "core/Loom.h"
 #include "core/MainThreadDispatcher.h"
@@ -14,15 +12,17 @@
 #include "core/log.h"
 #include "core/platform.h"
 #include "core/tools.h"
-#include "engine.h"
 #include "facade/AndroidJavaClassMgr.h"
 #include "facade/OverlayPopups.h"
-#include "input.h"
-#include "log.h"
 #include "net/GetServerTime.h"
 #include "net/UserData.h"
 #include "net/ZipHelper.h"
-#include "prefs.h"
+#include "platform/engine/application.h"
+#include "platform/engine/bundle.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/input.h"
+#include "platform/engine/log.h"
+#include "platform/engine/prefs.h"
 
 namespace K_SDK {
 

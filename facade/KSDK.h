@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "asset.h"
-#include "object.h"
-#include "registry.h"
-#include "routine.h"
-#include "scene_object.h"
+#include "platform/engine/asset.h"
+#include "platform/engine/object.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/routine.h"
+#include "platform/engine/scene_object.h"
 
 namespace K_SDK {
 

@@ -1,7 +1,8 @@
 #include "facade/KorvaneWebServices.h"
 
 #include <array>
-#include <nlohmann/json.hpp>
+
+#include "platform/engine/json.h"
 
 namespace K_SDK {
 

@@ -1,12 +1,12 @@
 #include "facade/OverlayPopups.h"
 
 #include "core/log.h"
-#include "engine.h"
 #include "facade/Authentication_Flow.h"
-#include "resources.h"
-#include "template.h"
-#include "tween.h"
-#include "ui/canvas.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/template.h"
+#include "platform/engine/tween.h"
+#include "platform/engine/ui/canvas.h"
 
 namespace K_SDK {
 

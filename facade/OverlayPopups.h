@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "asset.h"
-#include "object.h"
-#include "registry.h"
-#include "scene_object.h"
-#include "transform.h"
-#include "ui/graphic.h"
+#include "platform/engine/asset.h"
+#include "platform/engine/object.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/transform.h"
+#include "platform/engine/ui/graphic.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "HttpBase.h"
+#include "net/HttpBase.h"
 
 #include <cctype>
 #include <exception>

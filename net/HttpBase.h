@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "HttpErrorType.h"
-#include "HttpRet.h"
+#include "net/HttpErrorType.h"
+#include "net/HttpRet.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/scene_object.h"
 #include "platform/web/web_request.h"

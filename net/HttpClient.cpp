@@ -1,10 +1,10 @@
-#include "HttpClient.h"
+#include "net/HttpClient.h"
 
-#include "HttpGet.h"
-#include "HttpHead.h"
-#include "HttpPost_ByteData.h"
-#include "HttpPost_WWWForm.h"
-#include "HttpPut_ByteData.h"
+#include "net/HttpGet.h"
+#include "net/HttpHead.h"
+#include "net/HttpPost_ByteData.h"
+#include "net/HttpPost_WWWForm.h"
+#include "net/HttpPut_ByteData.h"
 
 namespace Korvane::Core {
 

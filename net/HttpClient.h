@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "HttpBase.h"
+#include "net/HttpBase.h"
 #include "platform/web/web_form.h"
 
 namespace Korvane::Core {

@@ -1,4 +1,4 @@
-#include "HttpGet.h"
+#include "net/HttpGet.h"
 
 namespace Korvane::Core {
 

@@ -1,4 +1,4 @@
-#include "HttpHead.h"
+#include "net/HttpHead.h"
 
 namespace Korvane::Core {
 

@@ -1,4 +1,4 @@
-#include "HttpPost_ByteData.h"
+#include "net/HttpPost_ByteData.h"
 
 namespace Korvane::Core {
 

@@ -1,4 +1,4 @@
-#include "HttpPost_WWWForm.h"
+#include "net/HttpPost_WWWForm.h"
 
 namespace Korvane::Core {
 

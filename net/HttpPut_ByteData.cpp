@@ -1,4 +1,4 @@
-#include "HttpPut_ByteData.h"
+#include "net/HttpPut_ByteData.h"
 
 namespace Korvane::Core {
 

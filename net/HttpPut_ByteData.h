@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "HttpBase.h"
+#include "net/HttpBase.h"
 
 namespace Korvane::Core {
 

@@ -1,4 +1,4 @@
-#include "HttpRet.h"
+#include "net/HttpRet.h"
 
 namespace Korvane::Core {
 

@@ -1,6 +1,6 @@
-#include "HttpTools.h"
+#include "net/HttpTools.h"
 
-#include "PlainHttp_Post.h"
+#include "net/PlainHttp_Post.h"
 #include "platform/engine/scene_object.h"
 
 namespace Korvane::Core {

@@ -7,6 +7,7 @@
 
 #include "core/EventCenter.h"
 #include "core/file_util.h"
+#include "core/vexa_extensions.h"
 #include "net/SQLiteAndroid.h"
 #include "net/SqlMgr.h"
 #include "net/kv_numbers.h"
@@ -177,13 +178,14 @@ std::string KvData::GetString(const std::string& key, const std::string& default
 }
 
 int KvData::GetInt(const std::string& key, int defaultValue) {
-    return kv_numbers::ToInt(GetString(key, std::to_string(defaultValue)), 0);
+    return Korvane::Core::VexaExtensions::ToInt(GetString(key, std::to_string(defaultValue)), 0);
 }
 std::int64_t KvData::GetLong(const std::string& key, std::int64_t defaultValue) {
-    return kv_numbers::ToLong(GetString(key, std::to_string(defaultValue)), 0);
+    return Korvane::Core::VexaExtensions::ToLong(GetString(key, std::to_string(defaultValue)), 0);
 }
 float KvData::GetFloat(const std::string& key, float defaultValue) {
-    return kv_numbers::ToFloat(GetString(key, kv_numbers::FloatText(defaultValue)), 0);
+    return Korvane::Core::VexaExtensions::ToFloat(
+        GetString(key, kv_numbers::FloatText(defaultValue)), 0);
 }
 bool KvData::GetBool(const std::string& key, bool defaultValue) {
     return GetString(key, defaultValue ? "1" : "0") == "1";

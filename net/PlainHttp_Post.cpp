@@ -1,8 +1,8 @@
-#include "PlainHttp_Post.h"
+#include "net/PlainHttp_Post.h"
 
 #include <exception>
 
-#include "HttpErrorType.h"
+#include "net/HttpErrorType.h"
 #include "platform/engine/log.h"
 
 namespace Korvane::Core {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "HttpBase.h"
+#include "net/HttpBase.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/scene_object.h"
 #include "platform/web/http_lib_client.h"

@@ -3,12 +3,12 @@
 #include <deque>
 #include <mutex>
 
-#include <nlohmann/json.hpp>
-
 #include "core/MainThreadDispatcher.h"
 #include "core/RunLocal.h"
+#include "core/vexa_extensions.h"
 #include "net/kv_numbers.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 
 namespace K_SDK {
@@ -107,7 +107,8 @@ void SQLiteAndroid::ApplyRows(const std::string& rowsJson) {
     }
     for (const auto& row : rows) {
         if (!row.is_object()) continue;
-        CacheRow(Member(row, _KEY), kv_numbers::ToInt(Member(row, _VALUE_TYPE), 0),
+        CacheRow(Member(row, _KEY),
+                 Korvane::Core::VexaExtensions::ToInt(Member(row, _VALUE_TYPE), 0),
                  Member(row, _VALUE_INT), Member(row, _VALUE_STRING), Member(row, _VALUE_FLOAT),
                  Member(row, _VALUE_LONG));
     }

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/hooks.h"
+#include "core/vexa_extensions.h"
 #include "net/kv_numbers.h"
 #include "platform/engine/log.h"
 
@@ -170,13 +171,13 @@ void SQLiteBase::CacheRow(const std::string& key, int kind, const std::string& v
             value = valueString;
             break;
         case 2:
-            value = static_cast<std::int32_t>(kv_numbers::ToInt(valueInt, 0));
+            value = static_cast<std::int32_t>(Korvane::Core::VexaExtensions::ToInt(valueInt, 0));
             break;
         case 3:
-            value = kv_numbers::ToLong(valueLong, 0);
+            value = Korvane::Core::VexaExtensions::ToLong(valueLong, 0);
             break;
         case 4:
-            value = kv_numbers::ToFloat(valueFloat, 0);
+            value = Korvane::Core::VexaExtensions::ToFloat(valueFloat, 0);
             break;
         default:
             return;

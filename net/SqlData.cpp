@@ -1,6 +1,6 @@
 #include "net/SqlData.h"
 
-#include <sqlite3.h>
+#include <charconv>
 
 #include "core/log.h"
 #include "platform/engine/log.h"
@@ -8,70 +8,47 @@
 namespace K_SDK {
 namespace {
 
-std::string ColumnText(sqlite3_stmt* stmt, int column) {
-    const auto* text = sqlite3_column_text(stmt, column);
-    return text ? std::string(reinterpret_cast<const char*>(text),
-                              static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)))
-                : std::string();
+long long IntegerOf(const std::optional<std::string>& text) {
+    long long value = 0;
+    if (text) std::from_chars(text->data(), text->data() + text->size(), value);
+    return value;
 }
 
 }  // namespace
 
 SqlData::SqlData() {
     const std::string path = GetDataPath(PATH_DATABASE);
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        engine::LogError("SqlData " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
-        sqlite3_close_v2(db);
-        return;
-    }
-    SqlConnection = db;
+    std::string error;
+    SqlConnection = sql::Database::Open(path, &error);
+    if (!SqlConnection) engine::LogError("SqlData " + path + ": " + error);
 }
 
 SqlData::~SqlData() {
     Close();
 }
 
-sqlite3_stmt* SqlData::Prepare(const char* tag, const std::string& command,
-                               const std::vector<std::string>& args) {
+bool SqlData::Run(const char* tag, const std::string& command, const std::vector<std::string>& args,
+                  const std::function<bool(const sql::Row&)>& onRow) {
     if (!SqlConnection) {
         Log::w(tag, "no connection");
-        return nullptr;
+        return false;
     }
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(SqlConnection, command.c_str(), static_cast<int>(command.size()), &stmt,
-                           nullptr) != SQLITE_OK ||
-        !stmt) {
-        Log::w(tag, std::string(sqlite3_errmsg(SqlConnection)) + " in " + command);
-        sqlite3_finalize(stmt);
-        return nullptr;
-    }
-    for (std::size_t i = 0; i < args.size(); ++i)
-        sqlite3_bind_text(stmt, static_cast<int>(i + 1), args[i].data(),
-                          static_cast<int>(args[i].size()), SQLITE_TRANSIENT);
-    return stmt;
+    std::string error;
+    if (SqlConnection->Execute(command, args, onRow, &error)) return true;
+    Log::w(tag, error + " in " + command);
+    return false;
 }
 
 bool SqlData::ExecuteNonQuery(const std::string& command, const std::vector<std::string>& _parmas) {
-    sqlite3_stmt* stmt = Prepare("SqlData ExecuteNonQuery", command, _parmas);
-    if (!stmt) return false;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    }
-    if (rc != SQLITE_DONE) Log::w("SqlData ExecuteNonQuery", sqlite3_errmsg(SqlConnection));
-    sqlite3_finalize(stmt);
-    return rc == SQLITE_DONE;
+    return Run("SqlData ExecuteNonQuery", command, _parmas, nullptr);
 }
 
 bool SqlData::ExecuteScalar(const std::string& command, const std::vector<std::string>& _parmas) {
-    sqlite3_stmt* stmt = Prepare("SqlData ExecuteScalar", command, _parmas);
-    if (!stmt) return false;
-    const int rc = sqlite3_step(stmt);
-    const bool positive = rc == SQLITE_ROW && sqlite3_column_int64(stmt, 0) > 0;
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        Log::w("SqlData ExecuteScalar", sqlite3_errmsg(SqlConnection));
-    sqlite3_finalize(stmt);
+    bool positive = false;
+    Run("SqlData ExecuteScalar", command, _parmas, [&](const sql::Row& row) {
+        positive = !row.values.empty() && IntegerOf(row.values[0]) > 0;
+        return false;
+    });
     return positive;
 }
 
@@ -87,21 +64,26 @@ bool SqlData::SQL_Select(const std::string& key) {
 
 void SqlData::LoadData(std::function<void()> callback) {
     if (ExistTable(tableName)) {
-        if (sqlite3_stmt* stmt = Prepare("SqlData ExecuteReader", SQL_SelectAll(), {})) {
-            // Columns by name, whatever order the table was made in.
-            std::vector<int> at(COL_NAMES.size(), -1);
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-                for (std::size_t i = 0; i < COL_NAMES.size(); ++i)
-                    if (COL_NAMES[i] == sqlite3_column_name(stmt, c)) at[i] = c;
-            auto text = [&](std::size_t i) {
-                return at[i] < 0 ? std::string() : ColumnText(stmt, at[i]);
-            };
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
-                const int kind = at[1] < 0 ? 0 : sqlite3_column_int(stmt, at[1]);
-                CacheRow(text(0), kind, text(2), text(3), text(4), text(5));
+        // Columns by name, whatever order the table was made in.
+        std::vector<int> at;
+        Run("SqlData ExecuteReader", SQL_SelectAll(), {}, [&](const sql::Row& row) {
+            if (at.empty()) {
+                at.assign(COL_NAMES.size(), -1);
+                for (std::size_t c = 0; c < row.names.size(); ++c)
+                    for (std::size_t i = 0; i < COL_NAMES.size(); ++i)
+                        if (COL_NAMES[i] == row.names[c]) at[i] = static_cast<int>(c);
             }
-            sqlite3_finalize(stmt);
-        }
+            auto text = [&](std::size_t i) {
+                return at[i] < 0 ? std::string()
+                                 : row.values[static_cast<std::size_t>(at[i])].value_or("");
+            };
+            const int kind =
+                at[1] < 0
+                    ? 0
+                    : static_cast<int>(IntegerOf(row.values[static_cast<std::size_t>(at[1])]));
+            CacheRow(text(0), kind, text(2), text(3), text(4), text(5));
+            return true;
+        });
     } else {
         const std::string create = SQL_CreateTable(COL_NAMES, COL_TYPES);
         if (!create.empty()) ExecuteNonQuery(create);
@@ -111,9 +93,9 @@ void SqlData::LoadData(std::function<void()> callback) {
 
 void SqlData::Close() {
     if (!SqlConnection) return;
-    if (sqlite3_close_v2(SqlConnection) != SQLITE_OK)
-        Log::w("SqlData Close", sqlite3_errmsg(SqlConnection));
-    SqlConnection = nullptr;
+    std::string error;
+    if (!SqlConnection->Close(&error)) Log::w("SqlData Close", error);
+    SqlConnection.reset();
 }
 
 void SqlData::Write(const std::string& key, SqlValue value) {

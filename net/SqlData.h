@@ -3,13 +3,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "net/SQLiteBase.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
+#include "platform/sqlite/database.h"
 
 namespace K_SDK {
 
@@ -37,12 +36,12 @@ class SqlData : public SQLiteBase {
     bool SQL_Select(const std::string& key);
 
   private:
-    // The prepared statement, or null (and a warning under the tag) on failure.
-    sqlite3_stmt* Prepare(const char* tag, const std::string& command,
-                          const std::vector<std::string>& args);
+    // Runs one statement; false (and a warning under the tag) on failure.
+    bool Run(const char* tag, const std::string& command, const std::vector<std::string>& args,
+             const std::function<bool(const sql::Row&)>& onRow);
     void Write(const std::string& key, SqlValue value);
 
-    sqlite3* SqlConnection = nullptr;
+    std::unique_ptr<sql::Database> SqlConnection;
 };
 
 }  // namespace K_SDK

@@ -1,4 +1,4 @@
-#include "WWWRequest.h"
+#include "net/WWWRequest.h"
 
 #include <exception>
 #include <memory>

@@ -1,7 +1,6 @@
-// Number texts of the key-value store: the lenient readers its typed getters use (an empty
-// text gives the default; an int text may carry one fraction, which is dropped) and the
-// strict ones of the SQLite cache, with the invariant "." as decimal point throughout.
-// They stand in for the core's number helpers until those land.
+// Number texts of the SQLite cache: the strict reader of a stored text as a typed value and
+// the float's stored text, with the invariant "." as decimal point. The key-value store's
+// getters read with the core's number helpers.
 #pragma once
 
 #include <charconv>
@@ -28,10 +27,6 @@ std::optional<T> Parse(std::string_view text) {
     if (ec != std::errc() || ptr != end) return std::nullopt;
     return value;
 }
-
-int ToInt(std::string_view text, int defaultValue);
-std::int64_t ToLong(std::string_view text, std::int64_t defaultValue);
-float ToFloat(std::string_view text, float defaultValue);
 
 // The shortest text that reads back as the same float.
 std::string FloatText(float value);

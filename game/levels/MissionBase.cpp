@@ -2,31 +2,12 @@
 
 #include "ads/AdManager.h"
 #include "core/CoroutineManager.h"
-#include "core/RunLocal.h"
 #include "game/shell/EndWindows.h"
 #include "game/shell/MissionManager.h"
 #include "game/shell/WindowManager.h"
 #include "game/shell/Window_Bag.h"
 #include "game/shell/Window_Common.h"
 #include "platform/engine/log.h"
-
-namespace {
-
-std::optional<MissionName>& EndedRef() {
-    static Korvane::Core::RunLocal<std::optional<MissionName>> perRun;
-    return perRun.get();
-}
-
-}  // namespace
-
-void MissionBase::Describe(engine::ClassBuilder<MissionBase>& c) {
-    c.field("m_PanelsTrans", &MissionBase::m_PanelsTrans)
-        .field("m_PanelNums", &MissionBase::m_PanelNums);
-}
-
-void MissionBase::Init(MissionName name) {
-    m_MissionName = name;
-}
 
 void MissionBase::Open() {
     gameObject()->SetAsLastSibling();
@@ -50,12 +31,8 @@ bool MissionBase::BeginEnding() {
         return false;
     }
     m_IsEnded = true;
-    EndedRef() = m_MissionName;
+    MarkEnded();
     return true;
-}
-
-std::optional<MissionName> MissionBase::EndedMission() {
-    return EndedRef();
 }
 
 void MissionBase::OpenWakeWindow(bool wakeUp, bool success, float time) {

@@ -5,8 +5,8 @@
 #include "assets/ABMgr.h"
 #include "core/RunLocal.h"
 #include "core/hooks.h"
-#include "game/levels/MissionBase.h"
 #include "game/shell/MissionManager.h"
+#include "game/shell/mission_interface.h"
 #include "platform/engine/log.h"
 
 std::string TextKey(TextID id) {
@@ -85,7 +85,7 @@ ItemType ParseItemType(const std::string& itemName, const std::string& text) {
 // The stored key of a flag of the open level, or none without one.
 std::optional<std::string> CurrentLevelKey(const char* suffix) {
     MissionManager* missions = MissionManager::Instance();
-    MissionBase* level = missions ? missions->m_MissionNow.get() : nullptr;
+    IMission* level = missions ? missions->m_MissionNow.get() : nullptr;
     if (!level) return std::nullopt;
     return MemberName(level->m_MissionName) + suffix;
 }

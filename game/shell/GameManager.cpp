@@ -109,7 +109,7 @@ void GameManager::StartMission(MissionName MissionIndex, bool /*showInter*/) {
 }
 
 void GameManager::GoNext() {
-    MissionBase* level = MissionManager::Instance()->m_MissionNow.get();
+    IMission* level = MissionManager::Instance()->m_MissionNow.get();
     if (!level) {
         engine::LogWarning("GoNext: 当前没有关卡");
         return;

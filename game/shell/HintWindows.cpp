@@ -7,13 +7,13 @@
 #include "analytics/TalkingDataGA.h"
 #include "assets/ABMgr.h"
 #include "core/extension.h"
-#include "game/levels/MissionBase.h"
 #include "game/shell/AppConst.h"
 #include "game/shell/GameDataManager.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/LanguageManager.h"
 #include "game/shell/UIRoot.h"
 #include "game/shell/WindowSupport.h"
+#include "game/shell/mission_interface.h"
 #include "platform/engine/log.h"
 
 namespace {
@@ -124,7 +124,7 @@ void Window_ShowTip::UpdateHint() {
 }
 
 void Window_ShowTip::RequestReward(std::function<void(bool success)> onResult) {
-    engine::Ref<MissionBase> asked = shell_ui::CurrentMission();
+    engine::Ref<IMission> asked = shell_ui::CurrentMission();
     engine::Ref<Window_ShowTip> self = this;
     K_SDK::AdManager* ads = K_SDK::AdManager::Instance();
     if (!ads) return;
@@ -340,7 +340,7 @@ void Window_CW::ShowADConfirm(std::function<void()> CancelCallBack) {
     m_YesCallback = [] {
         K_SDK::AdManager* ads = K_SDK::AdManager::Instance();
         if (!ads || !ads->IsRewardAdOk(K_SDK::ADTYPE::A_Auto)) return;
-        engine::Ref<MissionBase> asked = shell_ui::CurrentMission();
+        engine::Ref<IMission> asked = shell_ui::CurrentMission();
         ads->ShowRewardAd(
             [asked](bool success) {
                 if (!success || !asked || asked.get() != shell_ui::CurrentMission()) return;

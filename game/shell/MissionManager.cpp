@@ -140,7 +140,7 @@ void MissionManager::OpenMission(MissionName Name) {
         return;
     }
     engine::SceneObject* copy = engine::Instantiate(prefab, m_MissionPanel->gameObject());
-    MissionBase* level = copy ? copy->GetComponent<MissionBase>() : nullptr;
+    IMission* level = copy ? copy->GetComponent<IMission>() : nullptr;
     if (!level) {
         engine::LogError("关卡模板没有关卡组件：" + name);
         if (copy) engine::DestroyImmediate(copy);
@@ -158,7 +158,7 @@ void MissionManager::OpenMission(MissionName Name) {
 }
 
 void MissionManager::CloseMissionNow() {
-    MissionBase* level = m_MissionNow.get();
+    IMission* level = m_MissionNow.get();
     m_MissionNow = nullptr;
     if (!level) return;
     level->Close();

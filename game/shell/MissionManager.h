@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/levels/MissionBase.h"
 #include "game/shell/MissionName.h"
+#include "game/shell/mission_interface.h"
 #include "platform/engine/asset.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/transform.h"
@@ -105,8 +105,8 @@ class MissionManager : public engine::Component {
 
     engine::Ref<engine::RectTransform> m_MissionPanel;
     engine::Ref<engine::RectTransform> m_PopPanel;
-    engine::Ref<MissionBase> m_MissionNow;
-    std::map<MissionName, engine::Ref<MissionBase>> m_MissionDic;
+    engine::Ref<IMission> m_MissionNow;
+    std::map<MissionName, engine::Ref<IMission>> m_MissionDic;
     std::map<std::string, std::shared_ptr<engine::ObjectTemplate>> m_MissionPrefabDic;
     // Registered pop-ups, by object identity.
     std::map<std::uint64_t, engine::Ref<PopBase>> m_PopDic;

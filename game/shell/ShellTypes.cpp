@@ -2,7 +2,6 @@
 
 #include "ads/AdManager.h"
 #include "core/hooks.h"
-#include "game/levels/LevelTypes.h"
 #include "game/shell/EndWindows.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/HintWindows.h"
@@ -16,6 +15,7 @@
 #include "game/shell/Window_Common.h"
 #include "game/shell/Window_Pause.h"
 #include "game/shell/Window_Start.h"
+#include "game/shell/mission_interface.h"
 #include "platform/engine/registry.h"
 
 void RegisterShellTypes() {
@@ -25,6 +25,7 @@ void RegisterShellTypes() {
     r.Register<WindowBase>();
     r.Register<WindowManager>();
     r.Register<MissionManager>();
+    r.Register<IMission>();
     r.Register<PopBase>();
     r.Register<BagPopBase>();
     r.Register<PanelBase>();
@@ -47,7 +48,6 @@ void RegisterShellTypes() {
     r.Register<Window_Tips>();
     r.Register<Window_CW>();
     r.Register<Window_AdRemove>();
-    RegisterLevelTypes();
     // Routines that outlive a level (its ending) live on the shell's object.
     Korvane::Core::CoreHooks::Get().gameManagerObject = [] { return ShellHome(); };
 }

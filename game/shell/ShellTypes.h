@@ -1,4 +1,4 @@
-// Makes the game shell's and the levels' component classes known to the type registry, so
+// Makes the game shell's component classes known to the type registry, so
 // templates can bind their fields and buttons their handlers. Once per process is enough.
 #pragma once
 

@@ -1,12 +1,12 @@
 #include "game/shell/WindowSupport.h"
 
 #include "ads/AdManager.h"
-#include "game/levels/MissionBase.h"
 #include "game/shell/EndWindows.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/MissionManager.h"
 #include "game/shell/SoundManager.h"
 #include "game/shell/UIRoot.h"
+#include "game/shell/mission_interface.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
 
@@ -29,18 +29,18 @@ bool OpenStoreLink(const std::string& url) {
     return true;
 }
 
-MissionBase* CurrentMission() {
+IMission* CurrentMission() {
     MissionManager* missions = MissionManager::Instance();
     return missions ? missions->m_MissionNow.get() : nullptr;
 }
 
 std::optional<MissionName> CurrentMissionName() {
-    if (MissionBase* mission = CurrentMission()) return mission->m_MissionName;
+    if (IMission* mission = CurrentMission()) return mission->m_MissionName;
     return std::nullopt;
 }
 
 std::optional<MissionName> EndingMissionName() {
-    if (std::optional<MissionName> ended = MissionBase::EndedMission()) return ended;
+    if (std::optional<MissionName> ended = IMission::EndedMission()) return ended;
     return CurrentMissionName();
 }
 

@@ -9,7 +9,7 @@
 #include "game/shell/WindowManager.h"
 #include "platform/engine/scene_object.h"
 
-class MissionBase;
+class IMission;
 
 namespace shell_ui {
 
@@ -20,7 +20,7 @@ void PlayButtonEffect();
 bool OpenStoreLink(const std::string& url);
 
 // The open level, or none.
-MissionBase* CurrentMission();
+IMission* CurrentMission();
 std::optional<MissionName> CurrentMissionName();
 // The level whose ending the end windows show: the one whose ending began last, else the open
 // one. It may be gone already.

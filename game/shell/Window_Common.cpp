@@ -4,7 +4,6 @@
 #include <string>
 
 #include "assets/ABMgr.h"
-#include "game/levels/MissionBase.h"
 #include "game/shell/AppConst.h"
 #include "game/shell/GameDataManager.h"
 #include "game/shell/GameManager.h"
@@ -12,6 +11,7 @@
 #include "game/shell/LanguageManager.h"
 #include "game/shell/UIRoot.h"
 #include "game/shell/WindowSupport.h"
+#include "game/shell/mission_interface.h"
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
 
@@ -95,7 +95,7 @@ void Window_Common::Open() {
     shell_ui::SetShown(m_LoadingText.get(), true);
     shell_ui::SetShown(m_LoadingImage.get(), true);
     shell_ui::SetShown(m_LoadingBg.get(), true);
-    MissionBase* mission = shell_ui::CurrentMission();
+    IMission* mission = shell_ui::CurrentMission();
     if (mission) {
         const std::string n = std::to_string(ValueOf(mission->m_MissionName));
         if (m_LoadingImage) {
@@ -150,7 +150,7 @@ bool Window_Common::IsUiHit(const engine::RaycastResult& hit) const {
 
 void Window_Common::Btn_PanelMove(int value) {
     shell_ui::PlayButtonEffect();
-    MissionBase* mission = shell_ui::CurrentMission();
+    IMission* mission = shell_ui::CurrentMission();
     if (!mission || !mission->m_PanelsTrans) return;
     const int panelNums = std::max(0, mission->m_PanelNums);
     // Aimed at the page itself, so a second tap during the slide lands on a page too.
@@ -167,7 +167,7 @@ void Window_Common::Btn_OtherOpen() {
     shell_ui::SetShown(m_OtherCloseImage.get(), true);
     shell_ui::SetShown(m_ExchangeImage.get(), false);
     shell_ui::SetShown(m_SpringImage.get(), false);
-    MissionBase* mission = shell_ui::CurrentMission();
+    IMission* mission = shell_ui::CurrentMission();
     auto* level = dynamic_cast<ILevelMenuButton*>(mission);
     if (!level || !level->IsMenuButtonOffered()) return;
     const int n = ValueOf(mission->m_MissionName);
@@ -189,7 +189,7 @@ void Window_Common::Btn_RemoveAd() {
 
 void Window_Common::LevelMenuAction(int level, engine::Image* button) {
     shell_ui::PlayButtonEffect();
-    MissionBase* mission = shell_ui::CurrentMission();
+    IMission* mission = shell_ui::CurrentMission();
     auto* menuLevel = dynamic_cast<ILevelMenuButton*>(mission);
     if (menuLevel && ValueOf(mission->m_MissionName) == level && menuLevel->IsMenuButtonOffered())
         menuLevel->OnMenuButton();

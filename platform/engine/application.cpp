@@ -1,4 +1,4 @@
-#include "application.h"
+#include "platform/engine/application.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -8,8 +8,8 @@
 #include <iterator>
 #include <system_error>
 
-#include "engine.h"
-#include "log.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
 
 namespace engine {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "math.h"
+#include "platform/engine/math.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
-#include "audio.h"
+#include "platform/engine/audio.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine.h"
-#include "log.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
 
 namespace engine {
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "asset.h"
-#include "registry.h"
-#include "scene_object.h"
+#include "platform/engine/asset.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/scene_object.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "bundle.h"
+#include "platform/engine/bundle.h"
 
 #include <zip.h>
 
@@ -11,9 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "decode.h"
-#include "engine.h"
-#include "log.h"
+#include "platform/engine/decode.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
 
 namespace engine {
 namespace {

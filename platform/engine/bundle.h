@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "asset.h"
+#include "platform/engine/asset.h"
 
 namespace engine {
 

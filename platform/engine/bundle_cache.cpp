@@ -1,10 +1,10 @@
-#include "bundle_cache.h"
+#include "platform/engine/bundle_cache.h"
 
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
-#include "application.h"
+#include "platform/engine/application.h"
 
 namespace engine {
 namespace {

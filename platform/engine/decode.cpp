@@ -1,4 +1,4 @@
-#include "decode.h"
+#include "platform/engine/decode.h"
 
 #include <png.h>
 

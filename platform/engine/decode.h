@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "asset.h"
+#include "platform/engine/asset.h"
 
 namespace engine {
 

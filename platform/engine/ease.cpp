@@ -1,8 +1,8 @@
-#include "ease.h"
+#include "platform/engine/ease.h"
 
 #include <cmath>
 
-#include "math.h"
+#include "platform/engine/math.h"
 
 namespace engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine.h"
+#include "platform/engine/engine.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,16 +6,16 @@
 #include <exception>
 #include <stdexcept>
 
-#include "application.h"
-#include "audio.h"
-#include "bundle.h"
-#include "input.h"
-#include "log.h"
-#include "prefs.h"
-#include "routine.h"
-#include "transform.h"
-#include "tween.h"
-#include "ui/event_system.h"
+#include "platform/engine/application.h"
+#include "platform/engine/audio.h"
+#include "platform/engine/bundle.h"
+#include "platform/engine/input.h"
+#include "platform/engine/log.h"
+#include "platform/engine/prefs.h"
+#include "platform/engine/routine.h"
+#include "platform/engine/transform.h"
+#include "platform/engine/tween.h"
+#include "platform/engine/ui/event_system.h"
 
 namespace engine {
 namespace {

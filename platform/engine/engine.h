@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scene_object.h"
+#include "platform/engine/scene_object.h"
 
 namespace engine {
 

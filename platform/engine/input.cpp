@@ -1,10 +1,10 @@
-#include "input.h"
+#include "platform/engine/input.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
-#include "engine.h"
+#include "platform/engine/engine.h"
 
 namespace engine {
 namespace {

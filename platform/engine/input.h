@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "math.h"
+#include "platform/engine/math.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "log.h"
+#include "platform/engine/log.h"
 
 #include <algorithm>
 #include <utility>

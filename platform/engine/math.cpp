@@ -1,4 +1,4 @@
-#include "math.h"
+#include "platform/engine/math.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "object.h"
+#include "platform/engine/object.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "prefs.h"
+#include "platform/engine/prefs.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine.h"
-#include "log.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
 
 namespace engine {
 namespace {

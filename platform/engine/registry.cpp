@@ -1,10 +1,10 @@
-#include "registry.h"
+#include "platform/engine/registry.h"
 
 #include <charconv>
 #include <optional>
 
-#include "log.h"
-#include "text.h"
+#include "platform/engine/log.h"
+#include "platform/engine/text.h"
 
 namespace engine {
 

@@ -22,10 +22,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "asset.h"
-#include "engine.h"
-#include "math.h"
-#include "scene_object.h"
+#include "platform/engine/asset.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/math.h"
+#include "platform/engine/scene_object.h"
 
 namespace engine {
 

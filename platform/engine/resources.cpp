@@ -1,7 +1,7 @@
-#include "resources.h"
+#include "platform/engine/resources.h"
 
-#include "bundle.h"
-#include "log.h"
+#include "platform/engine/bundle.h"
+#include "platform/engine/log.h"
 
 namespace engine {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "asset.h"
+#include "platform/engine/asset.h"
 
 namespace engine {
 

@@ -1,11 +1,11 @@
-#include "routine.h"
+#include "platform/engine/routine.h"
 
 #include <exception>
 #include <string>
 #include <utility>
 
-#include "engine.h"
-#include "log.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
 
 namespace engine {
 

@@ -1,11 +1,11 @@
-#include "scene_object.h"
+#include "platform/engine/scene_object.h"
 
 #include <algorithm>
 #include <exception>
 
-#include "engine.h"
-#include "log.h"
-#include "transform.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/transform.h"
 
 namespace engine {
 namespace {

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "object.h"
+#include "platform/engine/object.h"
 
 namespace engine {
 

@@ -1,13 +1,13 @@
-#include "startup.h"
+#include "platform/engine/startup.h"
 
 #include <filesystem>
 
-#include "application.h"
-#include "bundle.h"
-#include "log.h"
-#include "prefs.h"
-#include "resources.h"
-#include "template.h"
+#include "platform/engine/application.h"
+#include "platform/engine/bundle.h"
+#include "platform/engine/log.h"
+#include "platform/engine/prefs.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/template.h"
 
 namespace engine {
 

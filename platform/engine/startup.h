@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "asset.h"
-#include "registry.h"
+#include "platform/engine/asset.h"
+#include "platform/engine/registry.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "template.h"
+#include "platform/engine/template.h"
 
 #include <deque>
 #include <exception>
@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "log.h"
-#include "transform.h"
+#include "platform/engine/log.h"
+#include "platform/engine/transform.h"
 
 namespace engine {
 namespace {

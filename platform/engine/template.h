@@ -39,9 +39,9 @@
 #include <functional>
 #include <memory>
 
-#include "asset.h"
-#include "registry.h"
-#include "scene_object.h"
+#include "platform/engine/asset.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/scene_object.h"
 
 namespace engine {
 

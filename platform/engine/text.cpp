@@ -1,4 +1,4 @@
-#include "text.h"
+#include "platform/engine/text.h"
 
 #include <array>
 

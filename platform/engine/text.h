@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "math.h"
+#include "platform/engine/math.h"
 
 namespace engine {
 

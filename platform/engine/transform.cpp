@@ -1,4 +1,4 @@
-#include "transform.h"
+#include "platform/engine/transform.h"
 
 #include <cmath>
 

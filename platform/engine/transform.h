@@ -1,8 +1,8 @@
 // Position, rotation and scale of a scene object, and the rectangle layout of UI objects.
 #pragma once
 
-#include "math.h"
-#include "scene_object.h"
+#include "platform/engine/math.h"
+#include "platform/engine/scene_object.h"
 
 namespace engine {
 

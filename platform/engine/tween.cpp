@@ -1,4 +1,4 @@
-#include "tween.h"
+#include "platform/engine/tween.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,12 +8,12 @@
 #include <string_view>
 #include <utility>
 
-#include "engine.h"
-#include "log.h"
-#include "text.h"
-#include "transform.h"
-#include "ui/canvas.h"
-#include "ui/graphic.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/text.h"
+#include "platform/engine/transform.h"
+#include "platform/engine/ui/canvas.h"
+#include "platform/engine/ui/graphic.h"
 
 namespace engine {
 namespace {

@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "ease.h"
-#include "math.h"
-#include "object.h"
+#include "platform/engine/ease.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
 
 namespace engine {
 

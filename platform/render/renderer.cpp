@@ -1,4 +1,4 @@
-#include "renderer.h"
+#include "platform/render/renderer.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -16,17 +16,17 @@
 #include <unordered_map>
 #include <vector>
 
-#include "asset.h"
-#include "bundle.h"
-#include "engine.h"
-#include "log.h"
-#include "math.h"
-#include "text.h"
-#include "transform.h"
-#include "ui/canvas.h"
-#include "ui/event_system.h"
-#include "ui/graphic.h"
-#include "ui/mask.h"
+#include "platform/engine/asset.h"
+#include "platform/engine/bundle.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/math.h"
+#include "platform/engine/text.h"
+#include "platform/engine/transform.h"
+#include "platform/engine/ui/canvas.h"
+#include "platform/engine/ui/event_system.h"
+#include "platform/engine/ui/graphic.h"
+#include "platform/engine/ui/mask.h"
 
 namespace render {
 namespace {

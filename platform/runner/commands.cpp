@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "registry.h"
-#include "script.h"
-#include "script_runner.h"
+#include "platform/engine/registry.h"
+#include "platform/runner/script.h"
+#include "platform/runner/script_runner.h"
 
 namespace runner {
 namespace {

@@ -1,4 +1,4 @@
-#include "script.h"
+#include "platform/runner/script.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "script_runner.h"
+#include "platform/runner/script_runner.h"
 
 #include <cmath>
 #include <fstream>

@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "engine.h"
-#include "input.h"
-#include "math.h"
-#include "script.h"
-#include "script_world.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/input.h"
+#include "platform/engine/math.h"
+#include "platform/runner/script.h"
+#include "platform/runner/script_world.h"
 
 namespace runner {
 

@@ -1,12 +1,12 @@
-#include "script_world.h"
+#include "platform/runner/script_world.h"
 
 #include <vector>
 
-#include "engine.h"
-#include "prefs.h"
-#include "transform.h"
-#include "ui/event_system.h"
-#include "ui/selectable.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/prefs.h"
+#include "platform/engine/transform.h"
+#include "platform/engine/ui/event_system.h"
+#include "platform/engine/ui/selectable.h"
 
 namespace runner {
 namespace {

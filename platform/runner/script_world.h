@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "math.h"
-#include "registry.h"
-#include "script.h"
+#include "platform/engine/math.h"
+#include "platform/engine/registry.h"
+#include "platform/runner/script.h"
 
 namespace runner {
 

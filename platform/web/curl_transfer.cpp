@@ -1,4 +1,4 @@
-#include "curl_transfer.h"
+#include "platform/web/curl_transfer.h"
 
 #include <algorithm>
 #include <cctype>

@@ -13,8 +13,8 @@
 
 #include <curl/curl.h>
 
-#include "transfer_error.h"
-#include "web_settings.h"
+#include "platform/web/transfer_error.h"
+#include "platform/web/web_settings.h"
 
 namespace web::detail {
 

@@ -1,7 +1,7 @@
-#include "http_lib_client.h"
+#include "platform/web/http_lib_client.h"
 
-#include "curl_transfer.h"
-#include "web_settings.h"
+#include "platform/web/curl_transfer.h"
+#include "platform/web/web_settings.h"
 
 namespace web {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "web_settings.h"
+#include "platform/web/web_settings.h"
 
 namespace web {
 

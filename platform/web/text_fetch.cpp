@@ -1,4 +1,4 @@
-#include "text_fetch.h"
+#include "platform/web/text_fetch.h"
 
 namespace web {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "web_request.h"
+#include "platform/web/web_request.h"
 
 namespace web {
 

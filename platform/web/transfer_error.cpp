@@ -1,4 +1,4 @@
-#include "transfer_error.h"
+#include "platform/web/transfer_error.h"
 
 #include <curl/curl.h>
 

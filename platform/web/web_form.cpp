@@ -1,4 +1,4 @@
-#include "web_form.h"
+#include "platform/web/web_form.h"
 
 #include <random>
 

@@ -1,4 +1,4 @@
-#include "web_request.h"
+#include "platform/web/web_request.h"
 
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -8,10 +8,10 @@
 #include <cctype>
 #include <optional>
 
-#include "curl_transfer.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_object.h"
-#include "web_settings.h"
+#include "platform/web/curl_transfer.h"
+#include "platform/web/web_settings.h"
 
 namespace web {
 

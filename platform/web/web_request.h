@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "transfer_error.h"
-#include "web_form.h"
+#include "platform/web/transfer_error.h"
+#include "platform/web/web_form.h"
 
 namespace web {
 

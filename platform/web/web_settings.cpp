@@ -1,4 +1,4 @@
-#include "web_settings.h"
+#include "platform/web/web_settings.h"
 
 #include <arpa/inet.h>
 

@@ -13,10 +13,10 @@
 #include "ads/AdRandomCtr.h"
 #include "core/hooks.h"
 #include "core/tools.h"
-#include "packer.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/resources.h"
+#include "tools/packer/packer.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "ad_test_plugin.h"
 #include "ads/AdManager.h"
 #include "core/EventCenter.h"
 #include "facade/KSDK.h"
@@ -17,6 +16,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/transform.h"
+#include "tests/ads/ad_test_plugin.h"
 #include "tests/support/case_names.h"
 
 namespace {

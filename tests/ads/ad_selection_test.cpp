@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "ad_test_plugin.h"
 #include "ads/AdCtr.h"
 #include "ads/AdInfo.h"
 #include "ads/AdRandomCtr.h"
@@ -17,6 +16,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "tests/ads/ad_test_plugin.h"
 #include "tests/support/case_names.h"
 
 namespace {

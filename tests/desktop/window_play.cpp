@@ -144,7 +144,8 @@ class Player {
 
     static MissionBase* LevelOne() {
         MissionManager* missions = MissionManager::Instance();
-        MissionBase* level = missions ? missions->m_MissionNow.get() : nullptr;
+        MissionBase* level =
+            missions ? dynamic_cast<MissionBase*>(missions->m_MissionNow.get()) : nullptr;
         return level && level->m_MissionName == MissionName::Mission1 ? level : nullptr;
     }
 

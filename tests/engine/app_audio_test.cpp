@@ -8,11 +8,11 @@
 
 #include <unistd.h>
 
-#include "application.h"
-#include "audio.h"
-#include "engine.h"
-#include "log.h"
-#include "registry.h"
+#include "platform/engine/application.h"
+#include "platform/engine/audio.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/registry.h"
 
 namespace engine {
 namespace {

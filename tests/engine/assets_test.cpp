@@ -12,14 +12,13 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "bundle.h"
-#include "decode.h"
-#include "engine.h"
-#include "log.h"
-#include "packer.h"
-#include "resources.h"
+#include "platform/engine/bundle.h"
+#include "platform/engine/decode.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/json.h"
+#include "platform/engine/log.h"
+#include "platform/engine/resources.h"
+#include "tools/packer/packer.h"
 
 namespace engine {
 namespace {

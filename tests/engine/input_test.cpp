@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine.h"
-#include "input.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/input.h"
 
 namespace engine {
 namespace {

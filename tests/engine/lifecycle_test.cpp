@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
-#include "log.h"
-#include "transform.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/transform.h"
 
 namespace engine {
 namespace {

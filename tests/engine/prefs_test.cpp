@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "engine.h"
-#include "log.h"
-#include "prefs.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/prefs.h"
 
 namespace engine {
 namespace {

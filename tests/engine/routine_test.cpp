@@ -1,4 +1,4 @@
-#include "routine.h"
+#include "platform/engine/routine.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "alloc_counter.h"
-#include "engine.h"
-#include "log.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "tests/engine/alloc_counter.h"
 
 namespace engine {
 namespace {

@@ -1,13 +1,13 @@
-#include "template.h"
+#include "platform/engine/template.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine.h"
-#include "log.h"
-#include "transform.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/transform.h"
 
 namespace engine {
 namespace {

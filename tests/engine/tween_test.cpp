@@ -1,4 +1,4 @@
-#include "tween.h"
+#include "platform/engine/tween.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "alloc_counter.h"
-#include "engine.h"
-#include "log.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/text.h"
+#include "platform/engine/transform.h"
+#include "platform/engine/ui/canvas.h"
+#include "platform/engine/ui/graphic.h"
+#include "tests/engine/alloc_counter.h"
 #include "tests/support/case_names.h"
-#include "text.h"
-#include "transform.h"
-#include "ui/canvas.h"
-#include "ui/graphic.h"
 
 // Counts heap allocations so a test can show the frame loop of the tweens makes none. Left
 // out under the sanitizers, which bring their own allocator.

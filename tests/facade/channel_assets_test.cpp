@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "log.h"
-#include "resources.h"
+#include "platform/engine/log.h"
+#include "platform/engine/resources.h"
 
 namespace {
 

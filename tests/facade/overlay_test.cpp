@@ -4,17 +4,17 @@
 #include <filesystem>
 #include <string>
 
-#include "engine.h"
 #include "facade/Authentication_Flow.h"
 #include "facade/OverlayPopups.h"
-#include "resources.h"
-#include "scene_object.h"
-#include "startup.h"
-#include "template.h"
-#include "ui/canvas.h"
-#include "ui/event_system.h"
-#include "ui/graphic.h"
-#include "ui/ui_types.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/startup.h"
+#include "platform/engine/template.h"
+#include "platform/engine/ui/canvas.h"
+#include "platform/engine/ui/event_system.h"
+#include "platform/engine/ui/graphic.h"
+#include "platform/engine/ui/ui_types.h"
 
 namespace {
 

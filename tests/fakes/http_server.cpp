@@ -1,4 +1,4 @@
-#include "http_server.h"
+#include "tests/fakes/http_server.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>

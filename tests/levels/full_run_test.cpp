@@ -7,9 +7,9 @@
 #include <string>
 
 #include "game/levels/LevelCommon.h"
-#include "level_fixture.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/tween.h"
+#include "tests/levels/level_fixture.h"
 
 namespace fs = std::filesystem;
 

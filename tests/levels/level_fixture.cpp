@@ -1,4 +1,4 @@
-#include "level_fixture.h"
+#include "tests/levels/level_fixture.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -163,7 +163,7 @@ Window_Result* LevelGame::Result() const {
 
 MissionBase* LevelGame::CurrentLevel() const {
     MissionManager* missions = MissionManager::Instance();
-    return missions ? missions->m_MissionNow.get() : nullptr;
+    return missions ? dynamic_cast<MissionBase*>(missions->m_MissionNow.get()) : nullptr;
 }
 
 }  // namespace level_test

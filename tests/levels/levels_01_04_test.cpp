@@ -13,8 +13,8 @@
 #include "game/levels/Mission3.h"
 #include "game/levels/Mission4.h"
 #include "game/shell/Window_Bag.h"
-#include "level_fixture.h"
 #include "platform/engine/tween.h"
+#include "tests/levels/level_fixture.h"
 #include "tests/support/case_names.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "game/levels/Mission7.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Window_Bag.h"
-#include "level_fixture.h"
+#include "tests/levels/level_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "game/levels/Mission8.h"
 #include "game/levels/Mission9.h"
 #include "game/shell/Window_Bag.h"
-#include "level_fixture.h"
+#include "tests/levels/level_fixture.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "game/levels/Mission10.h"
 #include "game/levels/Mission11.h"
 #include "game/shell/UIRoot.h"
-#include "level_fixture.h"
 #include "platform/engine/scene_object.h"
+#include "tests/levels/level_fixture.h"
 
 namespace {
 

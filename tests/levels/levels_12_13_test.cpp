@@ -9,7 +9,7 @@
 #include "game/levels/Mission12.h"
 #include "game/levels/Mission13.h"
 #include "game/shell/Window_Bag.h"
-#include "level_fixture.h"
+#include "tests/levels/level_fixture.h"
 
 namespace {
 

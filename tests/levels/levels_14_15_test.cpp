@@ -6,8 +6,8 @@
 
 #include "game/levels/Mission14.h"
 #include "game/levels/Mission15.h"
-#include "level_fixture.h"
 #include "platform/engine/input.h"
+#include "tests/levels/level_fixture.h"
 #include "tests/support/case_names.h"
 
 namespace {

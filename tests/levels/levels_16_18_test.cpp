@@ -12,7 +12,7 @@
 #include "game/levels/Mission18.h"
 #include "game/shell/UIRoot.h"
 #include "game/shell/Window_Bag.h"
-#include "level_fixture.h"
+#include "tests/levels/level_fixture.h"
 #include "tests/support/case_names.h"
 
 namespace {

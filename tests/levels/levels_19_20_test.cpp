@@ -8,8 +8,8 @@
 #include "game/levels/Mission20.h"
 #include "game/shell/MissionManager.h"
 #include "game/shell/UIRoot.h"
-#include "level_fixture.h"
 #include "platform/engine/prefs.h"
+#include "tests/levels/level_fixture.h"
 #include "tests/support/case_names.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "game/levels/Mission27.h"
 #include "game/shell/UIRoot.h"
 #include "game/shell/Window_Bag.h"
-#include "level_fixture.h"
 #include "platform/runner/script_world.h"
+#include "tests/levels/level_fixture.h"
 #include "tests/support/case_names.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "game/levels/Mission28.h"
 #include "game/levels/Mission29.h"
 #include "game/shell/UIRoot.h"
-#include "level_fixture.h"
+#include "tests/levels/level_fixture.h"
 #include "tests/support/case_names.h"
 
 namespace {

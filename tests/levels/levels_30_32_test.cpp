@@ -11,7 +11,7 @@
 #include "game/levels/Mission31.h"
 #include "game/levels/Mission32.h"
 #include "game/shell/UIRoot.h"
-#include "level_fixture.h"
+#include "tests/levels/level_fixture.h"
 #include "tests/support/case_names.h"
 
 namespace {

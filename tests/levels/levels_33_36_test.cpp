@@ -10,8 +10,8 @@
 #include "game/levels/Mission35.h"
 #include "game/levels/Mission36.h"
 #include "game/shell/UIRoot.h"
-#include "level_fixture.h"
 #include "platform/engine/input.h"
+#include "tests/levels/level_fixture.h"
 #include "tests/support/case_names.h"
 
 namespace {

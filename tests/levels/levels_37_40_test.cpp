@@ -18,8 +18,8 @@
 #include "game/levels/Mission40.h"
 #include "game/shell/UIRoot.h"
 #include "game/shell/Window_Bag.h"
-#include "level_fixture.h"
 #include "platform/engine/prefs.h"
+#include "tests/levels/level_fixture.h"
 #include "tests/support/case_names.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include "game/levels/LevelCommon.h"
 #include "game/shell/GameDataManager.h"
 #include "game/shell/LanguageManager.h"
-#include "level_fixture.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/tween.h"
+#include "tests/levels/level_fixture.h"
 
 namespace fs = std::filesystem;
 

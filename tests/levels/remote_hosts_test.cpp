@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "level_fixture.h"
+#include "tests/levels/level_fixture.h"
 #include "net/GetServerTime.h"
 #include "platform/web/web_settings.h"
 #include "tests/fakes/sntp_server.h"

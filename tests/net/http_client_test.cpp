@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "http_test_fixture.h"
 #include "net/HttpBase.h"
 #include "net/HttpClient.h"
 #include "net/HttpTools.h"
 #include "platform/engine/scene_object.h"
 #include "platform/web/transfer_error.h"
+#include "tests/net/http_test_fixture.h"
 
 namespace nettest {
 namespace {

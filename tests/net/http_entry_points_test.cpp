@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "http_test_fixture.h"
 #include "net/HttpClient.h"
 #include "net/HttpTools.h"
 #include "net/PlainHttp_Post.h"
@@ -12,6 +11,7 @@
 #include "platform/engine/scene_object.h"
 #include "platform/web/web_form.h"
 #include "platform/web/web_request.h"
+#include "tests/net/http_test_fixture.h"
 
 namespace nettest {
 namespace {

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "core/EventCenter.h"
-#include "kv_store_fixture.h"
 #include "platform/engine/prefs.h"
+#include "tests/net/kv_store_fixture.h"
 
 namespace kvtest {
 namespace {

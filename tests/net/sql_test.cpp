@@ -4,10 +4,10 @@
 #include <limits>
 #include <thread>
 
-#include "kv_store_fixture.h"
 #include "net/SQLiteAndroid.h"
 #include "net/SqlData.h"
 #include "platform/engine/routine.h"
+#include "tests/net/kv_store_fixture.h"
 
 namespace kvtest {
 namespace {

@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "asset.h"
-#include "bundle.h"
-#include "engine.h"
-#include "packer.h"
-#include "renderer.h"
-#include "template.h"
-#include "transform.h"
-#include "ui/canvas.h"
-#include "ui/graphic.h"
-#include "ui/mask.h"
-#include "ui/ui_types.h"
+#include "platform/engine/asset.h"
+#include "platform/engine/bundle.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/template.h"
+#include "platform/engine/transform.h"
+#include "platform/engine/ui/canvas.h"
+#include "platform/engine/ui/graphic.h"
+#include "platform/engine/ui/mask.h"
+#include "platform/engine/ui/ui_types.h"
+#include "platform/render/renderer.h"
+#include "tools/packer/packer.h"
 
 namespace render {
 namespace {

@@ -3,10 +3,10 @@
 #include <sstream>
 #include <string>
 
-#include "engine.h"
-#include "script.h"
-#include "script_runner.h"
-#include "script_world.h"
+#include "platform/engine/engine.h"
+#include "platform/runner/script.h"
+#include "platform/runner/script_runner.h"
+#include "platform/runner/script_world.h"
 
 namespace runner {
 namespace {

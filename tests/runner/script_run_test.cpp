@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "application.h"
-#include "engine.h"
-#include "input.h"
-#include "registry.h"
-#include "script_runner.h"
-#include "script_world.h"
-#include "transform.h"
-#include "ui/canvas.h"
-#include "ui/event_system.h"
-#include "ui/graphic.h"
-#include "ui/ui_types.h"
+#include "platform/engine/application.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/input.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/transform.h"
+#include "platform/engine/ui/canvas.h"
+#include "platform/engine/ui/event_system.h"
+#include "platform/engine/ui/graphic.h"
+#include "platform/engine/ui/ui_types.h"
+#include "platform/runner/script_runner.h"
+#include "platform/runner/script_world.h"
 
 namespace runner {
 namespace {

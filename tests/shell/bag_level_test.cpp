@@ -9,9 +9,9 @@
 #include "app/game_commands.h"
 #include "game/shell/MissionManager.h"
 #include "game/shell/Window_Bag.h"
-#include "script_runner.h"
-#include "script_world.h"
-#include "shell_fixture.h"
+#include "platform/runner/script_runner.h"
+#include "platform/runner/script_world.h"
+#include "tests/shell/shell_fixture.h"
 
 namespace shell_test {
 namespace {

@@ -10,25 +10,24 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "app/game_commands.h"
+#include "app/start_scene.h"
 #include "assets/ABMgr.h"
 #include "core/hooks.h"
 #include "game/shell/GameDataManager.h"
-#include "game/shell/ShellTypes.h"
 #include "game/shell/Window_Bag.h"
 #include "platform/engine/application.h"
 #include "platform/engine/bundle.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 #include "platform/engine/startup.h"
 #include "platform/engine/template.h"
 #include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/event_system.h"
 #include "platform/engine/ui/ui_types.h"
-#include "script_runner.h"
-#include "script_world.h"
+#include "platform/runner/script_runner.h"
+#include "platform/runner/script_world.h"
 
 namespace {
 
@@ -52,7 +51,7 @@ class BagTest : public ::testing::Test {
   protected:
     void SetUp() override {
         engine::RegisterUiTypes();
-        RegisterShellTypes();
+        game::RegisterGameTypes();
         const char* content = std::getenv("GAME_TEST_CONTENT");
         ASSERT_NE(content, nullptr) << "GAME_TEST_CONTENT is not set";
         std::random_device rd;

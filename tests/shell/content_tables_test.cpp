@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/engine/asset.h"
 #include "platform/engine/bundle.h"
+#include "platform/engine/json.h"
 #include "platform/engine/log.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "platform/engine/prefs.h"
 #include "platform/engine/registry.h"
 #include "platform/vendor/fake_mediation_sdk.h"
-#include "shell_fixture.h"
+#include "tests/shell/shell_fixture.h"
 
 namespace shell_test {
 namespace {

@@ -2,9 +2,10 @@
 // mask, panels behind the veil, and the level's ending.
 #include <gtest/gtest.h>
 
+#include "game/levels/MissionBase.h"
 #include "game/shell/MissionManager.h"
 #include "game/shell/UIRoot.h"
-#include "shell_fixture.h"
+#include "tests/shell/shell_fixture.h"
 
 namespace shell_test {
 namespace {
@@ -15,7 +16,7 @@ class MissionTest : public ShellTest {
     MissionBase* Open(MissionName name) {
         missions().OpenMission(name);
         Steps(1);
-        return missions().m_MissionNow.get();
+        return dynamic_cast<MissionBase*>(missions().m_MissionNow.get());
     }
     template <class T>
     T* Child(MissionBase* level, const char* name) {

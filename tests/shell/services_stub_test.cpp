@@ -5,7 +5,7 @@
 #include "ads/AdManager.h"
 #include "game/shell/HttpRequestManager.h"
 #include "platform/engine/application.h"
-#include "shell_fixture.h"
+#include "tests/shell/shell_fixture.h"
 
 namespace shell_test {
 

@@ -1,16 +1,16 @@
-#include "shell_fixture.h"
+#include "tests/shell/shell_fixture.h"
 
 #include <fstream>
 #include <random>
 #include <sstream>
 
-#include "game/shell/ShellTypes.h"
-#include "packer.h"
+#include "app/start_scene.h"
 #include "platform/engine/application.h"
 #include "platform/engine/bundle.h"
 #include "platform/engine/startup.h"
 #include "platform/engine/ui/event_system.h"
 #include "platform/engine/ui/ui_types.h"
+#include "tools/packer/packer.h"
 
 #ifndef SHELL_TEST_SOURCE_CONTENT
 #error "SHELL_TEST_SOURCE_CONTENT names the source content folder"
@@ -102,7 +102,7 @@ ShellTest::ShellTest() {
     files["prefabs/Mission2.template.json"] = LevelTemplate("Mission2", 2);
     files["prefabs/Mission40.template.json"] = LevelTemplate("Mission40");
     engine::RegisterUiTypes();
-    RegisterShellTypes();
+    game::RegisterGameTypes();
     engine::TypeRegistry::Get().Register<CountingWindow>();
 }
 

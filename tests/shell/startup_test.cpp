@@ -7,7 +7,7 @@
 #include "game/shell/UIRoot.h"
 #include "platform/engine/application.h"
 #include "platform/engine/prefs.h"
-#include "shell_fixture.h"
+#include "tests/shell/shell_fixture.h"
 
 namespace shell_test {
 namespace {
@@ -77,7 +77,7 @@ TEST_F(ShellTest, LevelRoadStartNextRestartHome) {
     // The last level has no next one: nothing changes.
     gm.GoTo(MissionName::Mission40);
     Steps(1);
-    MissionBase* last = missions.m_MissionNow.get();
+    IMission* last = missions.m_MissionNow.get();
     gm.GoNext();
     Steps(1);
     EXPECT_EQ(missions.m_MissionNow.get(), last);

@@ -5,7 +5,7 @@
 #include "game/shell/UIRoot.h"
 #include "platform/engine/input.h"
 #include "platform/engine/ui/event_system.h"
-#include "shell_fixture.h"
+#include "tests/shell/shell_fixture.h"
 
 namespace shell_test {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/shell/UIRoot.h"
-#include "shell_fixture.h"
+#include "tests/shell/shell_fixture.h"
 
 namespace shell_test {
 namespace {

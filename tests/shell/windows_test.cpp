@@ -14,6 +14,7 @@
 
 #include "ads/AdManager.h"
 #include "analytics/TalkingDataGA.h"
+#include "app/start_scene.h"
 #include "core/build_setting.h"
 #include "core/tools.h"
 #include "game/levels/MissionBase.h"
@@ -21,14 +22,12 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/HintWindows.h"
 #include "game/shell/MissionManager.h"
-#include "game/shell/ShellTypes.h"
 #include "game/shell/SoundManager.h"
 #include "game/shell/UIRoot.h"
 #include "game/shell/WindowManager.h"
 #include "game/shell/Window_Common.h"
 #include "game/shell/Window_Pause.h"
 #include "game/shell/Window_Start.h"
-#include "packer.h"
 #include "platform/engine/application.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/bundle.h"
@@ -41,8 +40,9 @@
 #include "platform/engine/template.h"
 #include "platform/engine/transform.h"
 #include "platform/engine/ui/ui_types.h"
-#include "shell_fixture.h"
+#include "tests/shell/shell_fixture.h"
 #include "tests/support/case_names.h"
+#include "tools/packer/packer.h"
 
 namespace {
 
@@ -177,7 +177,7 @@ class WindowsTest : public shell_test::ShellTest {
     MissionBase* StartLevel(MissionName name) {
         GameManager::Instance()->StartMission(name, true);
         Steps(3);
-        return MissionManager::Instance()->m_MissionNow.get();
+        return dynamic_cast<MissionBase*>(MissionManager::Instance()->m_MissionNow.get());
     }
     // Lets the level window's loading card pass.
     void PassLoading() { StepSeconds(2); }
@@ -215,7 +215,7 @@ class WindowsTest : public shell_test::ShellTest {
 // Every window template makes its window with every field bound and every handler known.
 TEST(WindowTemplates, BindWithoutComplaint) {
     engine::Engine engine;
-    RegisterShellTypes();
+    game::RegisterGameTypes();
     engine::RegisterUiTypes();
     const char* content = std::getenv("GAME_TEST_CONTENT");
     ASSERT_NE(content, nullptr);
@@ -643,7 +643,7 @@ TEST_F(WindowsTest, ResultButtonsFollowTheLevelThatEnded) {
     result->Btn_Restart();
     Steps(2);
     EXPECT_FALSE(Shown(WindowName::Window_Result));
-    level = MissionManager::Instance()->m_MissionNow.get();
+    level = dynamic_cast<MissionBase*>(MissionManager::Instance()->m_MissionNow.get());
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->m_MissionName, MissionName::Mission7);
 

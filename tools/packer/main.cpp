@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "packer.h"
+#include "tools/packer/packer.h"
 
 int main(int argc, char** argv) {
     const std::string_view mode = argc > 1 ? argv[1] : "";

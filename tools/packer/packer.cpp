@@ -1,7 +1,4 @@
-#include "packer.h"
-
-#include <openssl/evp.h>
-#include <zip.h>
+#include "tools/packer/packer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,9 +8,10 @@
 #include <map>
 #include <set>
 
-#include <nlohmann/json.hpp>
-
-#include "decode.h"
+#include "platform/crypto/crypto.h"
+#include "platform/engine/decode.h"
+#include "platform/engine/json.h"
+#include "platform/zip/zip_writer.h"
 
 namespace packer {
 namespace {
@@ -156,57 +154,19 @@ bool WriteArchive(std::vector<PackItem> items, const fs::path& outFile, std::str
 
     std::error_code ec;
     fs::create_directories(outFile.parent_path(), ec);
-    int zerr = 0;
-    zip_t* za = zip_open(outFile.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &zerr);
-    if (!za) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, zerr);
-        *error = "can't create " + outFile.string() + ": " + zip_error_strerror(&e);
-        zip_error_fini(&e);
-        return false;
-    }
-    const time_t stamp = FixedStamp();
-    auto add = [&](const std::string& entry, const void* data, std::size_t size,
-                   bool compress) -> bool {
-        zip_source_t* src = zip_source_buffer(za, data, size, 0);
-        zip_int64_t index = src ? zip_file_add(za, entry.c_str(), src, ZIP_FL_ENC_UTF_8) : -1;
-        if (index < 0) {
-            if (src) zip_source_free(src);
-            return false;
-        }
-        auto i = static_cast<zip_uint64_t>(index);
-        // PNG data is compressed already.
-        return zip_set_file_compression(za, i, compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
-                                        compress ? 9 : 0) == 0 &&
-               zip_file_set_mtime(za, i, stamp, 0) == 0 &&
-               zip_file_set_external_attributes(za, i, 0, ZIP_OPSYS_UNIX, 0100644u << 16) == 0;
-    };
-    bool ok = add("manifest.json", manifest.data(), manifest.size(), true);
-    for (const PackItem& item : items) {
-        if (!ok) break;
-        ok = add(item.entry, item.bytes.data(), item.bytes.size(), item.type != "texture");
-    }
-    if (!ok || zip_close(za) != 0) {
-        *error = "can't write " + outFile.string() + ": " + zip_strerror(za);
-        zip_discard(za);
-        return false;
-    }
-    return true;
+    std::vector<archive::MemoryEntry> entries;
+    entries.push_back({"manifest.json", manifest.data(), manifest.size(), true});
+    // PNG data is compressed already.
+    for (const PackItem& item : items)
+        entries.push_back(
+            {item.entry, item.bytes.data(), item.bytes.size(), item.type != "texture"});
+    return archive::WriteArchive(outFile.string(), entries, FixedStamp(), *error);
 }
 
 std::string Md5Hex(const fs::path& file) {
     std::vector<std::uint8_t> bytes;
     if (!ReadFile(file, &bytes)) return {};
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (!EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr)) return {};
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < size; ++i) {
-        out += kHex[digest[i] >> 4];
-        out += kHex[digest[i] & 15];
-    }
-    return out;
+    return crypto::HexEncode(crypto::Md5(bytes));
 }
 
 bool PackContent(const fs::path& content, const fs::path& out, std::string* error,

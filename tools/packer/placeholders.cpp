@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "decode.h"
-#include "packer.h"
+#include "platform/engine/decode.h"
+#include "tools/packer/packer.h"
 
 namespace packer {
 namespace {

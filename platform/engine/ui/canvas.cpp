@@ -1,11 +1,11 @@
-#include "ui/canvas.h"
+#include "platform/engine/ui/canvas.h"
 
 #include <cmath>
 
-#include "engine.h"
-#include "log.h"
-#include "transform.h"
-#include "ui/event_system.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/transform.h"
+#include "platform/engine/ui/event_system.h"
 
 namespace engine {
 

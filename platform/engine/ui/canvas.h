@@ -1,10 +1,10 @@
 // The canvas that roots a UI tree, its scaler, and canvas groups.
 #pragma once
 
-#include "math.h"
-#include "registry.h"
-#include "scene_object.h"
-#include "ui/ui_component.h"
+#include "platform/engine/math.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/ui/ui_component.h"
 
 namespace engine {
 

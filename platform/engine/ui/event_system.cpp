@@ -1,14 +1,14 @@
-#include "ui/event_system.h"
+#include "platform/engine/ui/event_system.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <typeinfo>
 
-#include "engine.h"
-#include "input.h"
-#include "transform.h"
-#include "ui/mask.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/input.h"
+#include "platform/engine/transform.h"
+#include "platform/engine/ui/mask.h"
 
 namespace engine {
 namespace {

@@ -15,13 +15,13 @@
 
 #include <vector>
 
-#include "log.h"
-#include "math.h"
-#include "object.h"
-#include "registry.h"
-#include "scene_object.h"
-#include "ui/canvas.h"
-#include "ui/graphic.h"
+#include "platform/engine/log.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/ui/canvas.h"
+#include "platform/engine/ui/graphic.h"
 
 namespace engine {
 

@@ -1,12 +1,12 @@
-#include "ui/graphic.h"
+#include "platform/engine/ui/graphic.h"
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include "text.h"
-#include "transform.h"
+#include "platform/engine/text.h"
+#include "platform/engine/transform.h"
 
 namespace engine {
 namespace {

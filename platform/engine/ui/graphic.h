@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "asset.h"
-#include "math.h"
-#include "registry.h"
-#include "scene_object.h"
-#include "ui/ui_component.h"
+#include "platform/engine/asset.h"
+#include "platform/engine/math.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/ui/ui_component.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
-#include "ui/layout.h"
+#include "platform/engine/ui/layout.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "transform.h"
+#include "platform/engine/transform.h"
 
 namespace engine {
 namespace {}  // namespace

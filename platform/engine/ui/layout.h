@@ -2,8 +2,8 @@
 // Each applies itself every frame (LateUpdate) and can be applied at once by code.
 #pragma once
 
-#include "registry.h"
-#include "ui/graphic.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/ui/graphic.h"
 
 namespace engine {
 

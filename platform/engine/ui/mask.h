@@ -1,8 +1,8 @@
 // Clipping of a subtree to a rect: what lies outside takes no hits (and is not drawn).
 #pragma once
 
-#include "registry.h"
-#include "ui/ui_component.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/ui/ui_component.h"
 
 namespace engine {
 

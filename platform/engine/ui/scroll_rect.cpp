@@ -1,8 +1,8 @@
-#include "ui/scroll_rect.h"
+#include "platform/engine/ui/scroll_rect.h"
 
 #include <cmath>
 
-#include "engine.h"
+#include "platform/engine/engine.h"
 
 namespace engine {
 namespace {

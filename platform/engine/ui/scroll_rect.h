@@ -2,10 +2,10 @@
 // movement type. The content is a child of the viewport, neither scaled nor turned.
 #pragma once
 
-#include "registry.h"
-#include "transform.h"
-#include "ui/event_system.h"
-#include "ui/ui_event.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/transform.h"
+#include "platform/engine/ui/event_system.h"
+#include "platform/engine/ui/ui_event.h"
 
 namespace engine {
 

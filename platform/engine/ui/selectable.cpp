@@ -1,9 +1,9 @@
-#include "ui/selectable.h"
+#include "platform/engine/ui/selectable.h"
 
 #include <algorithm>
 
-#include "text.h"
-#include "ui/canvas.h"
+#include "platform/engine/text.h"
+#include "platform/engine/ui/canvas.h"
 
 namespace engine {
 

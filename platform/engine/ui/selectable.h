@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "registry.h"
-#include "ui/event_system.h"
-#include "ui/graphic.h"
-#include "ui/ui_event.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/ui/event_system.h"
+#include "platform/engine/ui/graphic.h"
+#include "platform/engine/ui/ui_event.h"
 
 namespace engine {
 

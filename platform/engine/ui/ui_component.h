@@ -2,7 +2,7 @@
 // per component tells which kind it is, so a walk over a large tree stays cheap.
 #pragma once
 
-#include "scene_object.h"
+#include "platform/engine/scene_object.h"
 
 namespace engine {
 

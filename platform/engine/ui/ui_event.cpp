@@ -1,4 +1,4 @@
-#include "ui/ui_event.h"
+#include "platform/engine/ui/ui_event.h"
 
 namespace engine {
 

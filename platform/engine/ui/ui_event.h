@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "log.h"
-#include "object.h"
-#include "registry.h"
-#include "scene_object.h"
+#include "platform/engine/log.h"
+#include "platform/engine/object.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/scene_object.h"
 
 namespace engine {
 

@@ -1,13 +1,13 @@
-#include "ui/ui_types.h"
+#include "platform/engine/ui/ui_types.h"
 
-#include "registry.h"
-#include "ui/canvas.h"
-#include "ui/event_system.h"
-#include "ui/graphic.h"
-#include "ui/layout.h"
-#include "ui/mask.h"
-#include "ui/scroll_rect.h"
-#include "ui/selectable.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/ui/canvas.h"
+#include "platform/engine/ui/event_system.h"
+#include "platform/engine/ui/graphic.h"
+#include "platform/engine/ui/layout.h"
+#include "platform/engine/ui/mask.h"
+#include "platform/engine/ui/scroll_rect.h"
+#include "platform/engine/ui/selectable.h"
 
 namespace engine {
 

@@ -848,14 +848,16 @@ class GameRoadTest : public WindowsTest {
             Tap(root->Find("SelectPanel/PageNext"));
         Tap(root->Find("SelectPanel/Pages/Page" + std::to_string(page) + "/" + MemberName(level)));
         Steps(2);
-        MissionBase* open = MissionManager::Instance()->m_MissionNow.get();
+        MissionBase* open =
+            dynamic_cast<MissionBase*>(MissionManager::Instance()->m_MissionNow.get());
         EXPECT_TRUE(open && open->m_MissionName == level) << MemberName(level);
         return open;
     }
 
     // Ends the open level as a win and taps through the wake-up pictures to the result.
     Window_Result* WinToResult() {
-        MissionBase* level = MissionManager::Instance()->m_MissionNow.get();
+        MissionBase* level =
+            dynamic_cast<MissionBase*>(MissionManager::Instance()->m_MissionNow.get());
         EXPECT_NE(level, nullptr);
         if (!level) return nullptr;
         level->OpenWakeWindow(true, true, 0);

@@ -1,8 +1,5 @@
 #include "game/levels/Mission2.h"
 
-#include <cstddef>
-
-#include "core/CoroutineManager.h"
 #include "core/extension.h"
 #include "game/levels/LevelCommon.h"
 #include "game/levels/Mission1.h"
@@ -12,10 +9,6 @@
 using Korvane::Core::Extension;
 
 namespace {
-
-engine::Image* At(const std::vector<engine::Ref<engine::Image>>& images, std::size_t index) {
-    return index < images.size() ? images[index].get() : nullptr;
-}
 
 // A bird's flapping: up to y 15 and back every half second, for as long as it flies.
 void Bob(engine::RectTransform* bird) {
@@ -45,8 +38,8 @@ void Mission2::Describe(engine::ClassBuilder<Mission2>& c) {
 
 void Mission2::Btn_OpenCrowCage() {
     BlockInput();
-    if (engine::Image* cage = At(m_CageImages, 1)) Extension::Visiable(cage);
-    if (engine::Image* caged = At(m_CrowImages, 0)) Extension::InVisiable(caged);
+    Show(At(m_CageImages, 1));
+    Hide(At(m_CrowImages, 0));
     engine::Image* crow = At(m_CrowImages, 1);
     engine::Ref<Mission2> self = this;
     auto silence = [self] {
@@ -66,7 +59,7 @@ void Mission2::Btn_OpenCrowCage() {
         silence();
         return;
     }
-    Extension::Visiable(crow);
+    Show(crow);
     engine::tween::AnchorX(crow->rectTransform(), -200, 1)
         ->SetEase(engine::Ease::Linear)
         ->OnComplete(silence);
@@ -74,13 +67,13 @@ void Mission2::Btn_OpenCrowCage() {
 }
 
 void Mission2::Btn_OpenDoveCage() {
-    if (engine::Image* caged = At(m_DoveImages, 0)) caged->set_raycastTarget(false);
-    if (engine::Image* caged = At(m_CrowImages, 0)) caged->set_raycastTarget(false);
-    if (engine::Image* cage = At(m_CageImages, 0)) Extension::Visiable(cage);
-    if (engine::Image* caged = At(m_DoveImages, 0)) Extension::InVisiable(caged);
+    SetTaps(At(m_DoveImages, 0), false);
+    SetTaps(At(m_CrowImages, 0), false);
+    Show(At(m_CageImages, 0));
+    Hide(At(m_DoveImages, 0));
     engine::Image* dove = At(m_DoveImages, 1);
     if (!dove) return;
-    Extension::Visiable(dove);
+    Show(dove);
     engine::RectTransform* flight = dove->rectTransform();
     Bob(flight);
     engine::Ref<Mission2> self = this;
@@ -96,12 +89,9 @@ void Mission2::Btn_OpenDoveCage() {
                 Mission2* m = self.get();
                 engine::Image* b = m ? At(m->m_DoveImages, 1) : nullptr;
                 if (!b) return;
-                b->sprite = m->m_DoveSprite;
-                b->overrideSprite = nullptr;
-                if (m->m_DoveSprite) b->SetNativeSize();
-                Extension::Visiable(m->m_PaperImage.get());
-                if (engine::Image* trigger = m->m_PaperTrigger.get())
-                    trigger->set_raycastTarget(true);
+                SetPicture(b, m->m_DoveSprite);
+                Show(m->m_PaperImage);
+                SetTaps(m->m_PaperTrigger, true);
             });
         };
         if (engine::Image* rainbow = level->m_RainbowImage.get())
@@ -112,22 +102,17 @@ void Mission2::Btn_OpenDoveCage() {
 }
 
 void Mission2::Btn_GetExam() {
-    Extension::InVisiable(m_PaperImage.get());
-    Extension::InVisiable(At(m_DoveImages, 1));
+    Hide(m_PaperImage);
+    Hide(At(m_DoveImages, 1));
 }
 
 void Mission2::Btn_ExamClick() {
     BlockInput();
     if (MissionManager* missions = MissionManager::Instance()) missions->CloseAllPop();
     Extension::ShowImage(m_MomImage.get());
-    engine::Ref<Mission2> self = this;
-    Korvane::Core::CoroutineManager* host = Korvane::Core::CoroutineManager::Instance();
-    if (!host) return;
-    host->DelayStart(1.0f, [self] {
-        // Leaving the level in this second leaves it without an ending.
-        Mission2* level = self.get();
-        if (!level) return;
-        SpinMomHeads(level->m_MomHeadImages);
-        level->OpenWakeWindow(true, true, 3);
+    // Leaving the level in this second leaves it without an ending.
+    After(1.0f, [this] {
+        SpinMomHeads(m_MomHeadImages);
+        OpenWakeWindow(true, true, 3);
     });
 }

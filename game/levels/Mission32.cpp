@@ -17,10 +17,6 @@ constexpr float kSpotRight = -120;
 constexpr float kSpotBottom = -306;
 constexpr float kSpotTop = -235;
 
-bool Shown(const engine::Ref<engine::Image>& image) {
-    return image && image->color().a > 0;
-}
-
 }  // namespace
 
 void Mission32::Describe(engine::ClassBuilder<Mission32>& c) {
@@ -42,18 +38,18 @@ void Mission32::Describe(engine::ClassBuilder<Mission32>& c) {
 
 void Mission32::Btn_WhiteClick() {
     if (m_WhiteClick || !m_BaseballBar) return;
-    Extension::InVisiable(m_BaseballBar.get());
+    Hide(m_BaseballBar);
     m_WhiteClick = true;
 }
 
 void Mission32::Btn_ManClick() {
-    if (!m_WhiteClick) Extension::InVisiable(m_BaseballBar.get());
+    if (!m_WhiteClick) Hide(m_BaseballBar);
 }
 
 void Mission32::Btn_EnemyClick() {
     BlockInput();
-    Extension::InVisiable(m_EnemyStand.get());
-    Extension::Visiable(m_EnemyHit.get());
+    Hide(m_EnemyStand);
+    Show(m_EnemyHit);
     engine::RectTransform* ball = m_BaseballTrans.get();
     if (!ball) {
         engine::LogWarning("Mission32: there is no ball to play");
@@ -65,9 +61,9 @@ void Mission32::Btn_EnemyClick() {
         engine::tween::Anchor(ball, {-118, 55}, 0.2f)->OnComplete([self, flying] {
             Mission32* level = self.get();
             if (!level) return;
-            Extension::InVisiable(level->m_BaseballBar.get());
-            Extension::InVisiable(level->m_ManStand.get());
-            Extension::Visiable(level->m_ManDie.get());
+            Hide(level->m_BaseballBar);
+            Hide(level->m_ManStand);
+            Show(level->m_ManDie);
             if (flying)
                 engine::tween::Anchor(flying.get(), {40, -280}, 0.5f)
                     ->SetEase(engine::Ease::OutBounce);
@@ -81,14 +77,14 @@ void Mission32::Btn_EnemyClick() {
             Mission32* level = self.get();
             if (!level) return;
             const bool batShown = Shown(level->m_BaseballBar);
-            Extension::InVisiable(level->m_BaseballBar.get());
-            Extension::InVisiable(level->m_ManStand.get());
+            Hide(level->m_BaseballBar);
+            Hide(level->m_ManStand);
             if (level->m_WhiteClick)
-                Extension::Visiable(level->m_ManLeg.get());
+                Show(level->m_ManLeg);
             else if (batShown)
-                Extension::Visiable(level->m_ManHit.get());
+                Show(level->m_ManHit);
             else
-                Extension::Visiable(level->m_ManPot.get());
+                Show(level->m_ManPot);
             if (flying) engine::tween::Anchor(flying.get(), {-255, 970}, 0.4f);
             level->OpenWakeWindow(false, false, 1);
         });
@@ -136,6 +132,6 @@ void M32DragWhite::OnEndDrag(engine::PointerEventData& eventData) {
         level->m_MovePos = true;
     else
         engine::LogWarning("M32DragWhite on " + name() + " has no level to tell");
-    if (auto* image = GetComponent<engine::Image>()) image->set_raycastTarget(false);
+    SetTaps(GetComponent<engine::Image>(), false);
     m_Trans->set_anchoredPosition(kSpot);
 }

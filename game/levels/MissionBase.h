@@ -2,9 +2,14 @@
 // ending through which a level reports a win or a loss.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 
+#include "game/shell/GameDataManager.h"
 #include "game/shell/MissionName.h"
+#include "platform/engine/asset.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/transform.h"
 
@@ -32,6 +37,27 @@ class MissionBase : public engine::Component {
     // The level whose ending began last in this run (for the end windows, which may open
     // after the level is gone); none before any ending.
     static std::optional<MissionName> EndedMission();
+
+    // The bag, as every level uses it. Without a bag window each of these does nothing and
+    // answers false.
+    // Whether the item selected in the bag is the one named.
+    bool Selected(const std::string& item) const;
+    // Spends the selected item if it is the one named: gone from the bag, or with remove false
+    // only deselected. Answers whether it was selected.
+    bool UseSelected(const std::string& item, bool remove = true);
+    // Puts an item made from the level's own picture into the bag; it flies into its slot.
+    void TakeItem(const std::string& item, std::shared_ptr<engine::Sprite> picture,
+                  ItemType type = ItemType::Normal);
+    // Puts the item table's item of that name into the bag; a name the table lacks is logged.
+    void TakeItem(const std::string& item);
+
+    // Runs the level's next step after `seconds` of game time (a pause stretches it). The wait
+    // is held by the routine host, not the level, so stopping the level's own routines leaves
+    // it running; a step whose level has been destroyed meanwhile is dropped without a word.
+    void After(float seconds, std::function<void()> step);
+    // The same wait for what must happen even when the level is gone by then (an ending). The
+    // action must not touch the level. Without a routine host the action is logged and lost.
+    static void AfterEvenIfGone(float seconds, std::function<void()> action);
 
     // The strip of side-by-side panels the level window pages (640 units a page).
     engine::Ref<engine::RectTransform> m_PanelsTrans;

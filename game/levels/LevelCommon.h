@@ -2,11 +2,12 @@
 // list items, the sleeper's drifting letters and the levels' random draws (seedable, so a play
 // can be replayed exactly). The level base adds what needs the level itself (bag, delays).
 //
-// Every helper takes a missing picture (none bound, destroyed, or an index past its list) as
-// nothing to do and says nothing: the template loader has already logged a field that did not
-// bind, and a level asking for what it does not have must not stop the play.
+// Every picture and list helper takes a missing picture (none bound, destroyed, or an index past
+// its list) as nothing to do and says nothing: the template loader has already logged a field that
+// did not bind, and a level asking for what it does not have must not stop the play.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -29,7 +30,8 @@ bool IsInputBlocked();
 engine::Image* InputMask();
 
 // Opaque (Show) or transparent (Hide) at once, any fade on it settled first; with `taps` the
-// picture also starts or stops taking taps, without it its taps stay as they were.
+// picture also starts or stops taking taps, without it its taps stay as they were. (The 1 s
+// fades are the extension helpers' ShowImage and HideImage.)
 void Show(const engine::Ref<engine::Graphic>& picture);
 void Show(const engine::Ref<engine::Graphic>& picture, bool taps);
 void Hide(const engine::Ref<engine::Graphic>& picture);

@@ -77,21 +77,16 @@ void Mission1::Btn_Draw() {
     BlockInput();
     Extension::ShowImage(m_DrawedImage.get(), false);
     engine::Image* pen = m_DrawImage.get();
-    engine::Ref<Mission1> self = this;
-    auto mother = [self] {
-        Mission1* level = self.get();
-        if (!level) return;
+    auto mother = [this] {
         if (MissionManager* missions = MissionManager::Instance()) missions->CloseAllPop();
         auto sequence = engine::tween::NewSequence();
-        sequence->Append(Extension::ShowImage(level->m_MomImage.get()))
+        sequence->Append(Extension::ShowImage(m_MomImage.get()))
             ->AppendInterval(1)
-            ->AppendCallback([self] {
-                Mission1* l = self.get();
-                if (!l) return;
-                SpinMomHeads(l->m_MomHeadImages);
-                l->OpenWakeWindow(true, true, 3);
+            ->AppendCallback([this] {
+                SpinMomHeads(m_MomHeadImages);
+                OpenWakeWindow(true, true, 3);
             });
-        sequence->SetTarget(level);
+        sequence->SetTarget(this);
     };
     if (!pen) {
         mother();

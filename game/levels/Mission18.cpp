@@ -1,10 +1,7 @@
 #include "game/levels/Mission18.h"
 
-#include "core/extension.h"
 #include "game/levels/LevelCommon.h"
 #include "platform/engine/tween.h"
-
-using Korvane::Core::Extension;
 
 namespace {
 

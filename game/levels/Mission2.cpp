@@ -41,18 +41,15 @@ void Mission2::Btn_OpenCrowCage() {
     Show(At(m_CageImages, 1));
     Hide(At(m_CrowImages, 0));
     engine::Image* crow = At(m_CrowImages, 1);
-    engine::Ref<Mission2> self = this;
-    auto silence = [self] {
-        Mission2* level = self.get();
-        if (!level) return;
-        engine::Text* text = level->m_Text.get();
+    auto silence = [this] {
+        engine::Text* text = m_Text.get();
         if (!text) {
-            level->OpenWakeWindow(false, false, 1);
+            OpenWakeWindow(false, false, 1);
             return;
         }
         text->supportRichText = true;
-        engine::tween::Type(text, ". . . . .", 1.5f)->OnComplete([self] {
-            if (Mission2* l = self.get()) l->OpenWakeWindow(false, false, 1);
+        engine::tween::Type(text, ". . . . .", 1.5f)->OnComplete([this] {
+            OpenWakeWindow(false, false, 1);
         });
     };
     if (!crow) {
@@ -76,25 +73,18 @@ void Mission2::Btn_OpenDoveCage() {
     Show(dove);
     engine::RectTransform* flight = dove->rectTransform();
     Bob(flight);
-    engine::Ref<Mission2> self = this;
-    engine::tween::AnchorX(flight, 270, 2)->SetEase(engine::Ease::Linear)->OnComplete([self] {
-        Mission2* level = self.get();
-        if (!level) return;
-        auto back = [self] {
-            Mission2* l = self.get();
-            engine::Image* bird = l ? At(l->m_DoveImages, 1) : nullptr;
+    engine::tween::AnchorX(flight, 270, 2)->SetEase(engine::Ease::Linear)->OnComplete([this] {
+        auto back = [this] {
+            engine::Image* bird = At(m_DoveImages, 1);
             if (!bird) return;
             bird->transform()->set_localScale({1, 1, 1});
-            engine::tween::AnchorX(bird->rectTransform(), 70, 1)->OnComplete([self] {
-                Mission2* m = self.get();
-                engine::Image* b = m ? At(m->m_DoveImages, 1) : nullptr;
-                if (!b) return;
-                SetPicture(b, m->m_DoveSprite);
-                Show(m->m_PaperImage);
-                SetTaps(m->m_PaperTrigger, true);
+            engine::tween::AnchorX(bird->rectTransform(), 70, 1)->OnComplete([this] {
+                SetPicture(At(m_DoveImages, 1), m_DoveSprite);
+                Show(m_PaperImage);
+                SetTaps(m_PaperTrigger, true);
             });
         };
-        if (engine::Image* rainbow = level->m_RainbowImage.get())
+        if (engine::Image* rainbow = m_RainbowImage.get())
             engine::tween::Fill(rainbow, 1, 1)->OnComplete(back);
         else
             back();

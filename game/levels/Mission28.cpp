@@ -4,11 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "core/extension.h"
 #include "game/levels/LevelCommon.h"
 #include "platform/engine/log.h"
-
-using Korvane::Core::Extension;
 
 namespace {
 

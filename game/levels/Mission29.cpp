@@ -2,12 +2,9 @@
 
 #include <string>
 
-#include "core/extension.h"
 #include "game/levels/LevelCommon.h"
 #include "platform/engine/log.h"
 #include "platform/engine/tween.h"
-
-using Korvane::Core::Extension;
 
 namespace {
 

@@ -75,7 +75,6 @@ void Mission3::ThrowEggs() {
         OpenWakeWindow(true, true, 1);
         return;
     }
-    engine::Ref<Mission3> self = this;
     for (std::size_t i = 0; i < count; ++i) {
         engine::Image* egg = m_EggImages[i].get();
         engine::Image* broken = m_EggBreakImages[i].get();
@@ -91,11 +90,10 @@ void Mission3::ThrowEggs() {
         engine::tween::Move(egg->transform(), broken->transform()->position(), flight)
             ->SetDelay(start)
             ->OnStart([eggRef] { Show(eggRef); })
-            ->OnComplete([self, eggRef, brokenRef, last] {
+            ->OnComplete([this, eggRef, brokenRef, last] {
                 Hide(eggRef);
                 Show(brokenRef);
-                if (!last) return;
-                if (Mission3* level = self.get()) level->OpenWakeWindow(true, true, 1);
+                if (last) OpenWakeWindow(true, true, 1);
             });
     }
 }

@@ -3,13 +3,10 @@
 #include <array>
 #include <string>
 
-#include "core/extension.h"
 #include "game/levels/LevelCommon.h"
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
 #include "platform/engine/tween.h"
-
-using Korvane::Core::Extension;
 
 namespace {
 

@@ -63,11 +63,7 @@ void Mission31::Btn_DoorClick(int index) {
         OpenWakeWindow(true, true, 1);
         return;
     }
-    engine::Ref<Mission31> self(this);
-    if (auto zoom = Zoom(1.0f, 315))
-        zoom->OnComplete([self] {
-            if (Mission31* level = self.get()) level->ComeBack();
-        });
+    if (auto zoom = Zoom(1.0f, 315)) zoom->OnComplete([this] { ComeBack(); });
 }
 
 // Back out of the first door: the sign above it has changed, and the second time the way
@@ -96,13 +92,10 @@ void Mission31::Btn_BlockClick() {
     if (!UseSelected("M31Arrow")) return;
     engine::RectTransform* arrow = m_ArrowTrans.get();
     if (!arrow) return;
-    engine::Ref<Mission31> self(this);
-    engine::tween::AnchorY(arrow, kArrowHitY, 0.5f)->OnComplete([self] {
-        Mission31* level = self.get();
-        if (!level) return;
-        Hide(level->m_ArrowImage, false);
-        Hide(level->m_BlockImage, false);
-        Show(level->m_BlockOpen, false);
-        SetTaps(At(level->m_DoorOpens, 0), true);
+    engine::tween::AnchorY(arrow, kArrowHitY, 0.5f)->OnComplete([this] {
+        Hide(m_ArrowImage, false);
+        Hide(m_BlockImage, false);
+        Show(m_BlockOpen, false);
+        SetTaps(At(m_DoorOpens, 0), true);
     });
 }

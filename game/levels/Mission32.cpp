@@ -1,12 +1,9 @@
 #include "game/levels/Mission32.h"
 
-#include "core/extension.h"
 #include "game/levels/LevelCommon.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/tween.h"
-
-using Korvane::Core::Extension;
 
 namespace {
 
@@ -55,38 +52,31 @@ void Mission32::Btn_EnemyClick() {
         engine::LogWarning("Mission32: there is no ball to play");
         return;
     }
-    engine::Ref<Mission32> self(this);
-    engine::Ref<engine::RectTransform> flying(ball);
     if (m_MovePos) {
-        engine::tween::Anchor(ball, {-118, 55}, 0.2f)->OnComplete([self, flying] {
-            Mission32* level = self.get();
-            if (!level) return;
-            Hide(level->m_BaseballBar);
-            Hide(level->m_ManStand);
-            Show(level->m_ManDie);
-            if (flying)
-                engine::tween::Anchor(flying.get(), {40, -280}, 0.5f)
-                    ->SetEase(engine::Ease::OutBounce);
-            level->OpenWakeWindow(true, true, 1);
+        engine::tween::Anchor(ball, {-118, 55}, 0.2f)->OnComplete([this] {
+            Hide(m_BaseballBar);
+            Hide(m_ManStand);
+            Show(m_ManDie);
+            engine::tween::Anchor(m_BaseballTrans.get(), {40, -280}, 0.5f)
+                ->SetEase(engine::Ease::OutBounce);
+            OpenWakeWindow(true, true, 1);
         });
         return;
     }
     engine::tween::Anchor(ball, {38, -117}, 0.2f)
         ->SetEase(engine::Ease::Linear)
-        ->OnComplete([self, flying] {
-            Mission32* level = self.get();
-            if (!level) return;
-            const bool batShown = Shown(level->m_BaseballBar);
-            Hide(level->m_BaseballBar);
-            Hide(level->m_ManStand);
-            if (level->m_WhiteClick)
-                Show(level->m_ManLeg);
+        ->OnComplete([this] {
+            const bool batShown = Shown(m_BaseballBar);
+            Hide(m_BaseballBar);
+            Hide(m_ManStand);
+            if (m_WhiteClick)
+                Show(m_ManLeg);
             else if (batShown)
-                Show(level->m_ManHit);
+                Show(m_ManHit);
             else
-                Show(level->m_ManPot);
-            if (flying) engine::tween::Anchor(flying.get(), {-255, 970}, 0.4f);
-            level->OpenWakeWindow(false, false, 1);
+                Show(m_ManPot);
+            engine::tween::Anchor(m_BaseballTrans.get(), {-255, 970}, 0.4f);
+            OpenWakeWindow(false, false, 1);
         });
 }
 

@@ -1,14 +1,9 @@
 #include "game/levels/Mission33.h"
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "game/levels/LevelCommon.h"
-#include "game/shell/UIRoot.h"
-#include "platform/engine/input.h"
 #include "platform/engine/tween.h"
-#include "platform/engine/ui/event_system.h"
 
 namespace {
 

@@ -87,8 +87,7 @@ void Mission4::Btn_EraserText() {
     BlockInput();
     if (engine::Text* writing = m_EraserText.get()) writing->set_text("hope is a good thing");
     Extension::ShowImage(m_TollietWaterImage.get())->SetLoops(2, engine::LoopType::Yoyo);
-    engine::Ref<Mission4> self = this;
-    Extension::ShowImage(m_TollietMusicImage.get())->OnComplete([self] {
-        if (Mission4* level = self.get()) level->OpenWakeWindow(false, false, 1);
+    Extension::ShowImage(m_TollietMusicImage.get())->OnComplete([this] {
+        OpenWakeWindow(false, false, 1);
     });
 }

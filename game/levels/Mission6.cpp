@@ -1,11 +1,8 @@
 #include "game/levels/Mission6.h"
 
-#include "core/extension.h"
 #include "game/levels/LevelCommon.h"
 #include "platform/engine/input.h"
 #include "platform/engine/tween.h"
-
-using Korvane::Core::Extension;
 
 namespace {
 

@@ -40,6 +40,7 @@ class MissionBase : public engine::Component {
 
     // The bag, as every level uses it. Without a bag window each of these does nothing and
     // answers false.
+
     // Whether the item selected in the bag is the one named.
     bool Selected(const std::string& item) const;
     // Spends the selected item if it is the one named: gone from the bag, or with remove false
@@ -54,10 +55,13 @@ class MissionBase : public engine::Component {
     // Runs the level's next step after `seconds` of game time (a pause stretches it). The wait
     // is held by the routine host, not the level, so stopping the level's own routines leaves
     // it running; a step whose level has been destroyed meanwhile is dropped without a word.
+    // Without a routine host the step is logged and lost.
     void After(float seconds, std::function<void()> step);
     // The same wait for what must happen even when the level is gone by then (an ending). The
-    // action must not touch the level. Without a routine host the action is logged and lost.
+    // action must not touch the level.
     static void AfterEvenIfGone(float seconds, std::function<void()> action);
+    // Tweens need neither: a tween dies with its target, so the callbacks of a tween of the
+    // level's own pictures, or of a sequence targeted at the level, may use the level freely.
 
     // The strip of side-by-side panels the level window pages (640 units a page).
     engine::Ref<engine::RectTransform> m_PanelsTrans;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
 
+#include "core/extension.h"
 #include "game/shell/UIRoot.h"
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
@@ -20,13 +22,65 @@ void BlockInput() {
 }
 
 void ReleaseInput() {
-    if (UIRoot* root = UIRoot::Instance(); root && root->m_InputMask)
-        root->m_InputMask->set_raycastTarget(false);
+    if (engine::Image* mask = InputMask()) mask->set_raycastTarget(false);
 }
 
 bool IsInputBlocked() {
+    const engine::Image* mask = InputMask();
+    return mask && mask->raycastTarget();
+}
+
+engine::Image* InputMask() {
     UIRoot* root = UIRoot::Instance();
-    return root && root->m_InputMask && root->m_InputMask->raycastTarget();
+    return root ? root->m_InputMask.get() : nullptr;
+}
+
+void Show(const engine::Ref<engine::Graphic>& picture) {
+    Korvane::Core::Extension::Visiable(picture.get());
+}
+
+void Show(const engine::Ref<engine::Graphic>& picture, bool taps) {
+    Korvane::Core::Extension::Visiable(picture.get(), taps);
+}
+
+void Hide(const engine::Ref<engine::Graphic>& picture) {
+    Korvane::Core::Extension::InVisiable(picture.get());
+}
+
+void Hide(const engine::Ref<engine::Graphic>& picture, bool taps) {
+    Korvane::Core::Extension::InVisiable(picture.get(), taps);
+}
+
+bool Shown(const engine::Ref<engine::Graphic>& picture) {
+    const engine::Graphic* g = picture.get();
+    return g && g->color().a > 0;
+}
+
+void SetTaps(const engine::Ref<engine::Graphic>& picture, bool on) {
+    if (engine::Graphic* g = picture.get()) g->set_raycastTarget(on);
+}
+
+void Activate(const engine::Ref<engine::SceneObject>& object, bool active) {
+    if (engine::SceneObject* o = object.get()) o->SetActive(active);
+}
+
+void SetPicture(const engine::Ref<engine::Image>& image, std::shared_ptr<engine::Sprite> picture) {
+    engine::Image* i = image.get();
+    if (!i) return;
+    i->sprite = std::move(picture);
+    // A picture set by a frame animation would hide the new one.
+    i->overrideSprite = nullptr;
+    i->SetNativeSize();
+}
+
+engine::RectTransform* RectOf(const engine::Ref<engine::Component>& part) {
+    engine::Component* c = part.get();
+    return c ? c->rectTransform() : nullptr;
+}
+
+engine::Image* ImageOf(const engine::Ref<engine::Component>& part) {
+    engine::Component* c = part.get();
+    return c ? c->GetComponent<engine::Image>() : nullptr;
 }
 
 std::vector<engine::Vector2> PressesThisFrame() {

@@ -1,30 +1,18 @@
 #include "game/levels/Mission1.h"
 
-#include <cstddef>
-
 #include "core/extension.h"
 #include "game/levels/LevelCommon.h"
-#include "game/shell/GameDataManager.h"
 #include "game/shell/MissionManager.h"
-#include "game/shell/Window_Bag.h"
 #include "platform/engine/log.h"
 #include "platform/engine/tween.h"
 
 using Korvane::Core::Extension;
 
-namespace {
-
-engine::Image* At(const std::vector<engine::Ref<engine::Image>>& images, std::size_t index) {
-    return index < images.size() ? images[index].get() : nullptr;
-}
-
-}  // namespace
-
 void SpinMomHeads(const std::vector<engine::Ref<engine::Image>>& heads) {
     for (const auto& head : heads) {
         engine::Image* image = head.get();
         if (!image) continue;
-        Extension::Visiable(image);
+        Show(image);
         engine::tween::LocalRotate(image->transform(), {0, 0, -360}, 1, engine::RotateMode::By)
             ->SetEase(engine::Ease::Linear)
             ->SetLoops(-1, engine::LoopType::Restart);
@@ -55,68 +43,56 @@ void Mission1::Btn_OpenTable(int index) {
         engine::LogWarning("Mission1: no compartment " + std::to_string(index));
         return;
     }
-    const auto i = static_cast<std::size_t>(index);
-    if (engine::Image* open = At(m_TableImages, i)) Extension::Visiable(open, false);
-    if (engine::Image* item = At(m_TableItemImages, i)) Extension::Visiable(item, true);
+    Show(At(m_TableImages, index), false);
+    Show(At(m_TableItemImages, index), true);
 }
 
 void Mission1::Btn_GetEraser() {
-    if (engine::Image* eraser = At(m_TableItemImages, 1)) Extension::InVisiable(eraser, false);
-    if (Window_Bag* bag = m_Bag.get())
-        bag->GetItem(ItemInfo("Eraser", m_EraserSprite, ItemType::Normal, nullptr), true);
+    Hide(At(m_TableItemImages, 1), false);
+    TakeItem("Eraser", m_EraserSprite);
 }
 
 void Mission1::Btn_GetPen() {
-    if (engine::Image* pen = At(m_TableItemImages, 0)) Extension::InVisiable(pen, false);
-    if (Window_Bag* bag = m_Bag.get())
-        bag->GetItem(ItemInfo("Pen", m_PenSprite, ItemType::Normal, nullptr), true);
+    Hide(At(m_TableItemImages, 0), false);
+    TakeItem("Pen", m_PenSprite);
 }
 
 void Mission1::Btn_Eraser() {
-    Window_Bag* bag = m_Bag.get();
-    if (!bag || !bag->IsSelect("Eraser")) return;
-    bag->UseItem(true);
+    if (!UseSelected("Eraser")) return;
     Extension::HideImage(m_EraseredImage.get(), false);
     engine::Image* eraser = m_EraserImage.get();
     if (!eraser) return;
-    Extension::Visiable(eraser);
+    Show(eraser);
     engine::Ref<engine::Image> drawed = m_DrawedImage;
     engine::Ref<engine::Image> tool = m_EraserImage;
     engine::tween::ShakeAnchor(eraser->rectTransform(), 1, 70, 10, 90, false, true)
         ->OnComplete([drawed, tool] {
-            if (engine::Image* d = drawed.get()) d->set_raycastTarget(true);
-            if (engine::Image* t = tool.get()) Extension::InVisiable(t);
+            SetTaps(drawed, true);
+            Hide(tool);
         });
 }
 
 void Mission1::Btn_Draw() {
-    Window_Bag* bag = m_Bag.get();
-    if (!bag || !bag->IsSelect("Pen")) return;
-    bag->UseItem(true);
+    if (!UseSelected("Pen")) return;
     BlockInput();
     Extension::ShowImage(m_DrawedImage.get(), false);
     engine::Image* pen = m_DrawImage.get();
-    engine::Ref<Mission1> self = this;
-    auto mother = [self] {
-        Mission1* level = self.get();
-        if (!level) return;
+    auto mother = [this] {
         if (MissionManager* missions = MissionManager::Instance()) missions->CloseAllPop();
         auto sequence = engine::tween::NewSequence();
-        sequence->Append(Extension::ShowImage(level->m_MomImage.get()))
+        sequence->Append(Extension::ShowImage(m_MomImage.get()))
             ->AppendInterval(1)
-            ->AppendCallback([self] {
-                Mission1* l = self.get();
-                if (!l) return;
-                SpinMomHeads(l->m_MomHeadImages);
-                l->OpenWakeWindow(true, true, 3);
+            ->AppendCallback([this] {
+                SpinMomHeads(m_MomHeadImages);
+                OpenWakeWindow(true, true, 3);
             });
-        sequence->SetTarget(level);
+        sequence->SetTarget(this);
     };
     if (!pen) {
         mother();
         return;
     }
-    Extension::Visiable(pen);
+    Show(pen);
     engine::tween::ShakeAnchor(pen->rectTransform(), 1, 100, 10, 90, false, true)
         ->OnComplete(mother);
 }

@@ -4,7 +4,6 @@
 
 #include "core/extension.h"
 #include "game/levels/LevelCommon.h"
-#include "game/shell/GameDataManager.h"
 #include "game/shell/Window_Bag.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene_object.h"
@@ -51,7 +50,7 @@ void Mission11::Describe(engine::ClassBuilder<Mission11>& c) {
 }
 
 void Mission11::Start() {
-    m_ManTrans = m_ManImage ? m_ManImage->rectTransform() : nullptr;
+    m_ManTrans = RectOf(m_ManImage);
     if (!m_ManTrans) engine::LogError("Mission11: no man image");
     if (m_ManPos.size() != kColumns || m_StairImages.size() != kColumns ||
         m_BrikeTrans.size() != kTopBrick + 1 || m_ManSprites.size() < 3)
@@ -63,19 +62,17 @@ void Mission11::Btn_GetSetStairs(int index) {
         engine::LogWarning("Mission11: no ladder column " + std::to_string(index));
         return;
     }
-    Window_Bag* bag = m_Bag.get();
-    if (!bag) return;
+    if (!m_Bag) return;
     if (index == m_StairIndex) {
         // The ladder stays put while the man is on it or on his way up or down.
         if (m_Up || (m_IsPlaying && m_NowIndex == index)) return;
-        bag->GetItem(ItemInfo("Stairs", m_StairSprite, ItemType::Normal, nullptr), true);
+        TakeItem("Stairs", m_StairSprite);
         m_StairIndex = -1;
         // Hidden, the ladder takes no taps; its column's foot sets it down again.
-        Extension::InVisiable(m_StairImages[static_cast<std::size_t>(index)].get(), false);
-    } else if (bag->IsSelect("Stairs")) {
-        bag->UseItem(true);
+        Hide(At(m_StairImages, index), false);
+    } else if (UseSelected("Stairs")) {
         m_StairIndex = index;
-        Extension::Visiable(m_StairImages[static_cast<std::size_t>(index)].get(), true);
+        Show(At(m_StairImages, index), true);
     }
 }
 
@@ -120,7 +117,7 @@ void Mission11::Climb() {
             m_IsPlaying = false;
             return;
         }
-        Extension::InVisiable(m_MushroomImage.get());
+        Hide(m_MushroomImage);
         tween::Scale(m_ManTrans.get(), 1.25f, 1)
             ->SetEase(engine::Ease::OutElastic)
             ->OnComplete([this] { m_IsPlaying = false; });
@@ -187,15 +184,12 @@ void Mission11::JumpOnGround() {
 }
 
 void Mission11::SetManPicture(int index) {
-    engine::Image* man = m_ManImage.get();
-    if (!man || index < 0 || index >= static_cast<int>(m_ManSprites.size())) return;
-    man->sprite = m_ManSprites[static_cast<std::size_t>(index)];
-    man->SetNativeSize();
+    if (index < 0 || index >= static_cast<int>(m_ManSprites.size())) return;
+    SetPicture(m_ManImage, m_ManSprites[static_cast<std::size_t>(index)]);
 }
 
 engine::RectTransform* Mission11::Brick(int index) const {
-    if (index < 0 || index >= static_cast<int>(m_BrikeTrans.size())) return nullptr;
-    return m_BrikeTrans[static_cast<std::size_t>(index)].get();
+    return At(m_BrikeTrans, index);
 }
 
 void Mission11::Bump(int index) {

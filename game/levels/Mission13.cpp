@@ -4,8 +4,6 @@
 
 #include "core/extension.h"
 #include "game/levels/LevelCommon.h"
-#include "game/shell/GameDataManager.h"
-#include "game/shell/Window_Bag.h"
 #include "platform/engine/log.h"
 #include "platform/engine/tween.h"
 
@@ -40,47 +38,35 @@ void Mission13::Describe(engine::ClassBuilder<Mission13>& c) {
         .handler("Btn_Go", &Mission13::Btn_Go);
 }
 
-template <class T>
-T* Mission13::At(const std::vector<engine::Ref<T>>& list, int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return nullptr;
-    return list[static_cast<std::size_t>(index)].get();
-}
-
-bool Mission13::WrenchSelected() const {
-    return m_Bag && m_Bag->IsSelect(kWrench);
-}
-
 void Mission13::Btn_UpSleepMan() {
     if (m_SleepManTrans) engine::tween::AnchorY(m_SleepManTrans.get(), 80, 1);
-    if (m_WrenchImage) m_WrenchImage->set_raycastTarget(true);
+    SetTaps(m_WrenchImage, true);
 }
 
 void Mission13::Btn_GetWrench() {
-    if (m_Bag) m_Bag->GetItem(ItemInfo(kWrench, m_WrenchSprite, ItemType::Normal, nullptr), true);
+    TakeItem(kWrench, m_WrenchSprite);
     Extension::HideImage(m_WrenchImage.get(), false);
 }
 
 void Mission13::Btn_RemoveDamp() {
-    if (!WrenchSelected()) return;
-    m_Bag->UseItem(false);
-    Extension::InVisiable(m_DampImage.get(), false);
-    if (m_Trigger2) m_Trigger2->set_raycastTarget(true);
+    // The wrench is only lent to the damper: it stays in the bag.
+    if (!UseSelected(kWrench, false)) return;
+    Hide(m_DampImage, false);
+    SetTaps(m_Trigger2, true);
 }
 
 void Mission13::Btn_ExchangeCar() {
-    if (!WrenchSelected()) return;
+    if (!Selected(kWrench)) return;
     m_carIndex = 1;
-    Extension::InVisiable(At(m_CarImages, 0), false);
-    Extension::Visiable(At(m_CarImages, 1));
+    Hide(At(m_CarImages, 0), false);
+    Show(At(m_CarImages, 1));
 }
 
 void Mission13::MoveKnob(std::size_t knob, const std::vector<float>& positions, int position) {
-    if (knob >= m_ValueTrans.size() || !m_ValueTrans[knob]) return;
-    if (position < 0 || static_cast<std::size_t>(position) >= positions.size()) return;
+    engine::RectTransform* rect = At(m_ValueTrans, static_cast<int>(knob));
+    if (!rect || position < 0 || static_cast<std::size_t>(position) >= positions.size()) return;
     // Completed at once: the knob snaps into its notch.
-    engine::tween::AnchorY(m_ValueTrans[knob].get(), positions[static_cast<std::size_t>(position)],
-                           0.1f)
-        ->Complete();
+    engine::tween::AnchorY(rect, positions[static_cast<std::size_t>(position)], 0.1f)->Complete();
 }
 
 void Mission13::Btn_Value1Change() {
@@ -111,7 +97,7 @@ void Mission13::Btn_Go() {
     race->Append(engine::tween::AnchorX(carTrans.get(), -620, out));
     race->AppendCallback([carTrans, face] {
         if (carTrans) carTrans->set_anchoredPosition({620, -129.5f});
-        Extension::Visiable(face.get());
+        Show(face);
     });
     race->AppendInterval(1);
     race->Append(engine::tween::AnchorX(carTrans.get(), 20, fast ? 0.1f : 1));

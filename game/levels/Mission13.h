@@ -42,8 +42,5 @@ class Mission13 : public MissionBase {
     int m_carIndex = 0;
 
   private:
-    bool WrenchSelected() const;
     void MoveKnob(std::size_t knob, const std::vector<float>& positions, int position);
-    template <class T>
-    static T* At(const std::vector<engine::Ref<T>>& list, int index);
 };

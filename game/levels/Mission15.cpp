@@ -1,10 +1,7 @@
 #include "game/levels/Mission15.h"
 
-#include "core/extension.h"
 #include "game/levels/LevelCommon.h"
 #include "platform/engine/tween.h"
-
-using Korvane::Core::Extension;
 
 namespace {
 
@@ -47,11 +44,9 @@ void Mission15::Btn_Defend() {
     if (!shield) return;
     engine::RectTransform* rect = shield->rectTransform();
     engine::tween::Kill(rect, false);
-    Extension::Visiable(shield);
+    Show(shield);
     rect->set_anchoredPosition(kShieldFrom);
-    engine::tween::Anchor(rect, kShieldTo, 0.5f)->OnComplete([this] {
-        Extension::InVisiable(m_DefendImage.get());
-    });
+    engine::tween::Anchor(rect, kShieldTo, 0.5f)->OnComplete([this] { Hide(m_DefendImage); });
 }
 
 void Mission15::Strike(const engine::Ref<engine::Image>& strike, engine::Vector2 to, float delay) {
@@ -60,8 +55,8 @@ void Mission15::Strike(const engine::Ref<engine::Image>& strike, engine::Vector2
     engine::Ref<engine::Image> ref = strike;
     engine::tween::Anchor(image->rectTransform(), to, kBlowTime)
         ->SetDelay(delay)
-        ->OnStart([ref] { Extension::Visiable(ref.get()); })
-        ->OnComplete([ref] { Extension::InVisiable(ref.get()); });
+        ->OnStart([ref] { Show(ref); })
+        ->OnComplete([ref] { Hide(ref); });
 }
 
 void Mission15::DrainHealth() {
@@ -90,32 +85,32 @@ void Mission15::Btn_Skill() {
 
 void Mission15::ResolveFight() {
     if (m_Exchange) {
-        Extension::InVisiable(m_OneManExchangeImage.get());
-        Extension::Visiable(m_OneManExchangeDown.get());
+        Hide(m_OneManExchangeImage);
+        Show(m_OneManExchangeDown);
         OpenWakeWindow(true, true, 1);
     } else if (m_Change) {
-        Extension::InVisiable(m_ChangeImage.get());
-        Extension::Visiable(m_ChangeDown.get());
+        Hide(m_ChangeImage);
+        Show(m_ChangeDown);
         OpenWakeWindow(false, false, 1);
     } else {
-        Extension::InVisiable(m_VestManImage.get());
-        Extension::Visiable(m_VestDown.get());
+        Hide(m_VestManImage);
+        Show(m_VestDown);
         OpenWakeWindow(false, false, 1);
     }
 }
 
 void Mission15::Btn_ChangeMan() {
-    Extension::InVisiable(m_VestManImage.get());
-    Extension::Visiable(m_ChangeImage.get());
-    if (m_ExchangeGo) m_ExchangeGo->SetActive(false);
+    Hide(m_VestManImage);
+    Show(m_ChangeImage);
+    Activate(m_ExchangeGo, false);
     m_Change = true;
 }
 
 void Mission15::Btn_Exchange() {
-    Extension::InVisiable(m_OneManImage.get());
-    Extension::InVisiable(m_VestManImage.get());
-    Extension::Visiable(m_OneManExchangeImage.get());
-    Extension::Visiable(m_VestManExchangeImage.get());
-    if (m_ExchangeGo) m_ExchangeGo->SetActive(false);
+    Hide(m_OneManImage);
+    Hide(m_VestManImage);
+    Show(m_OneManExchangeImage);
+    Show(m_VestManExchangeImage);
+    Activate(m_ExchangeGo, false);
     m_Exchange = true;
 }

@@ -2,7 +2,6 @@
 
 #include "core/extension.h"
 #include "game/levels/LevelCommon.h"
-#include "game/shell/GameDataManager.h"
 #include "game/shell/Window_Bag.h"
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
@@ -37,18 +36,17 @@ void Mission16::Describe(engine::ClassBuilder<Mission16>& c) {
 }
 
 void Mission16::Btn_DropPhone() {
-    if (m_ManStandIamge) m_ManStandIamge->set_raycastTarget(false);
+    SetTaps(m_ManStandIamge, false);
     engine::Image* phone = m_PhoneImage.get();
     if (!phone) return;
-    Extension::Visiable(phone, true);
+    Show(phone, true);
     engine::tween::AnchorJump(phone->rectTransform(), {-142.7f, -21}, 50, 1, 0.5f);
 }
 
 void Mission16::Take(engine::Image* picture, const char* item,
                      const std::shared_ptr<engine::Sprite>& sprite) {
-    if (picture) Extension::HideImage(picture, false);
-    if (Window_Bag* bag = m_Bag.get())
-        bag->GetItem(ItemInfo(item, sprite, ItemType::Normal, nullptr), true);
+    Extension::HideImage(picture, false);
+    TakeItem(item, sprite);
 }
 
 void Mission16::Btn_GetPhone() {
@@ -68,35 +66,32 @@ void Mission16::Btn_GetSoccerBall() {
 }
 
 void Mission16::Btn_SetPenalty() {
-    Window_Bag* bag = m_Bag.get();
-    if (!bag) return;
     engine::Image* ball = nullptr;
-    if (bag->IsSelect("BasketBall")) {
+    if (Selected("BasketBall")) {
         m_SetBasketBall = true;
         ball = m_BasketBallImage.get();
-    } else if (bag->IsSelect("BaseBall")) {
+    } else if (Selected("BaseBall")) {
         m_SetBaseBall = true;
         ball = m_BaseBallImage.get();
-    } else if (bag->IsSelect("SoccerBall")) {
+    } else if (Selected("SoccerBall")) {
         m_SetSoccerBall = true;
         ball = m_SoccerBallImage.get();
     } else {
         return;
     }
     if (ball) {
-        Extension::Visiable(ball);
+        Show(ball);
         if (m_SetPenaltyTrigger)
             ball->rectTransform()->set_anchoredPosition(
                 m_SetPenaltyTrigger->rectTransform()->anchoredPosition());
     }
-    if (m_SetPenaltyTrigger) m_SetPenaltyTrigger->set_raycastTarget(false);
-    if (m_ManStandIamge) m_ManStandIamge->set_raycastTarget(false);
-    bag->UseItem(true);
+    SetTaps(m_SetPenaltyTrigger, false);
+    SetTaps(m_ManStandIamge, false);
+    m_Bag->UseItem(true);
 }
 
 void Mission16::Btn_PlayFieldClick() {
-    Window_Bag* bag = m_Bag.get();
-    const bool phone = bag && bag->IsSelect("Phone");
+    const bool phone = Selected("Phone");
     engine::Image* projectile = nullptr;
     if (phone)
         projectile = m_PhoneImage.get();
@@ -121,7 +116,7 @@ void Mission16::Btn_PlayFieldClick() {
     if (phone) {
         if (m_SetPenaltyTrigger)
             shot->set_anchoredPosition(m_SetPenaltyTrigger->rectTransform()->anchoredPosition());
-        Extension::Visiable(projectile);
+        Show(projectile);
     }
     engine::tween::Anchor(shot, point, 0.25f);
     engine::tween::LocalRotate(shot, {0, 0, -360}, 0.5f, engine::RotateMode::By)
@@ -136,8 +131,8 @@ void Mission16::Btn_PlayFieldClick() {
         diver->set_localScale({-1, 1, 1});
         target.x = point.x - 84;
     }
-    if (m_ManStandIamge) Extension::InVisiable(m_ManStandIamge.get());
-    Extension::Visiable(man);
+    Hide(m_ManStandIamge);
+    Show(man);
     engine::Ref<engine::Image> flying = projectile;
     engine::tween::Anchor(diver, target, 0.25f)->OnComplete([this, flying, phone] {
         Land(flying.get(), phone);
@@ -156,7 +151,6 @@ void Mission16::Land(engine::Image* projectile, bool phone) {
     }
     engine::tween::ShakeAnchor(projectile->rectTransform(), 2, 3.0f, 100, 90, false, true);
     if (m_ManPullBallImage)
-        engine::tween::ShakeAnchor(m_ManPullBallImage->rectTransform(), 2, 3.0f, 100, 90, false,
-                                   true);
+        engine::tween::ShakeAnchor(RectOf(m_ManPullBallImage), 2, 3.0f, 100, 90, false, true);
     OpenWakeWindow(false, false, 1);
 }

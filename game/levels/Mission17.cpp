@@ -4,8 +4,6 @@
 
 #include "core/extension.h"
 #include "game/levels/LevelCommon.h"
-#include "game/shell/GameDataManager.h"
-#include "game/shell/Window_Bag.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/tween.h"
 
@@ -45,7 +43,7 @@ void Mission17::StartCountdown() {
 }
 
 void Mission17::Btn_Start() {
-    if (m_Trigger) m_Trigger->set_raycastTarget(false);
+    SetTaps(m_Trigger, false);
     StartCountdown();
 }
 
@@ -60,27 +58,26 @@ engine::Routine Mission17::Delay() {
 
 void Mission17::Explode() {
     BlockInput();
-    if (m_BoomBreakImage) Extension::Visiable(m_BoomBreakImage.get());
+    Show(m_BoomBreakImage);
     OpenWakeWindow(false, false, 1);
 }
 
 void Mission17::Btn_GetSaw() {
-    if (m_SawImage) Extension::HideImage(m_SawImage.get(), false);
-    if (m_Bag) m_Bag->GetItem(ItemInfo("Saw", m_SawSprite, ItemType::Normal, nullptr), true);
+    Extension::HideImage(m_SawImage.get(), false);
+    TakeItem("Saw", m_SawSprite);
 }
 
 void Mission17::Btn_GetAxe() {
-    if (m_AxeImage) Extension::HideImage(m_AxeImage.get(), false);
-    if (m_Bag) m_Bag->GetItem(ItemInfo("Axe", m_AxeSprite, ItemType::Normal, nullptr), true);
+    Extension::HideImage(m_AxeImage.get(), false);
+    TakeItem("Axe", m_AxeSprite);
 }
 
 void Mission17::Btn_DropWindow() {
-    if (!m_Bag || !m_Bag->IsSelect("Boom")) return;
-    m_Bag->UseItem(true);
+    if (!UseSelected("Boom")) return;
     engine::Image* bomb = m_BoomImage.get();
     if (!bomb) return;
-    Extension::Visiable(bomb);
-    if (m_Text) Extension::Visiable(m_Text.get());
+    Show(bomb);
+    Show(m_Text);
     engine::RectTransform* rect = bomb->rectTransform();
     auto throwOut = engine::tween::NewSequence();
     throwOut->Append(engine::tween::Anchor(rect, {-32, 320}, 0.5f))
@@ -90,12 +87,12 @@ void Mission17::Btn_DropWindow() {
     throwOut->SetTarget(this);
     throwOut->OnComplete([this] {
         StartCountdown();
-        if (m_BoomImage) m_BoomImage->set_raycastTarget(true);
+        SetTaps(m_BoomImage, true);
     });
 }
 
 void Mission17::Btn_CompleteLine() {
-    if (m_BoomLineBreakImage) Extension::InVisiable(m_BoomLineBreakImage.get(), false);
+    Hide(m_BoomLineBreakImage, false);
     BlockInput();
     if (m_BoomEffectTrans) engine::tween::Scale(m_BoomEffectTrans.get(), 1.0f, 0.1f);
     OpenWakeWindow(true, true, 1);
@@ -124,9 +121,9 @@ void Boom::Update() {
     m_Timer += engine::Time::deltaTime();
     if (m_Timer < kHoldSeconds) return;
     engine::StopAllRoutines(level);
-    if (level->m_BoomImage) level->m_BoomImage->set_raycastTarget(false);
-    if (level->m_BoomLineCompleteImage) Extension::Visiable(level->m_BoomLineCompleteImage.get());
-    if (level->m_BoomLineBreakImage) Extension::Visiable(level->m_BoomLineBreakImage.get(), true);
+    SetTaps(level->m_BoomImage, false);
+    Show(level->m_BoomLineCompleteImage);
+    Show(level->m_BoomLineBreakImage, true);
     m_IsDown = false;
 }
 
@@ -137,17 +134,14 @@ void Boom::OnPointerUp(engine::PointerEventData&) {
     // After the countdown's blast a release must not pocket the bomb or end the level again.
     if (!shortPress || !level || level->IsEnded()) return;
     engine::StopAllRoutines(level);
-    Window_Bag* bag = level->m_Bag.get();
-    if (bag && (bag->IsSelect("Axe") || bag->IsSelect("Saw"))) {
-        bag->UseItem(true);
+    if (level->UseSelected("Axe") || level->UseSelected("Saw")) {
         BlockInput();
-        if (level->m_BoomBreakImage) Extension::Visiable(level->m_BoomBreakImage.get());
+        Show(level->m_BoomBreakImage);
         level->OpenWakeWindow(false, false, 1);
     } else {
-        if (bag)
-            bag->GetItem(ItemInfo("Boom", level->m_BoomSprite, ItemType::Normal, nullptr), true);
-        if (level->m_BoomImage) Extension::HideImage(level->m_BoomImage.get(), false);
-        if (level->m_Text) Extension::HideText(level->m_Text.get());
+        level->TakeItem("Boom", level->m_BoomSprite);
+        Extension::HideImage(level->m_BoomImage.get(), false);
+        Extension::HideText(level->m_Text.get());
     }
     m_Timer = 0;
 }

@@ -1,10 +1,7 @@
 #include "game/levels/Mission18.h"
 
-#include "core/extension.h"
 #include "game/levels/LevelCommon.h"
 #include "platform/engine/tween.h"
-
-using Korvane::Core::Extension;
 
 namespace {
 
@@ -52,8 +49,8 @@ engine::TweenPtr Mission18::WalkAcross(float duration) {
 void Mission18::Btn_LightClick() {
     BlockInput();
     m_Stop = true;
-    if (m_RedLights.size() > 0 && m_RedLights[0]) Extension::InVisiable(m_RedLights[0].get());
-    if (m_RedLights.size() > 1 && m_RedLights[1]) Extension::Visiable(m_RedLights[1].get());
+    Hide(At(m_RedLights, 0));
+    Show(At(m_RedLights, 1));
     // A walk already under way (cars lifted) gives way to this one, which ends the level.
     if (m_ManTrans) engine::tween::Kill(m_ManTrans.get());
     if (auto walk = WalkAcross(1)) walk->OnComplete([this] { OpenWakeWindow(false, false, 1); });
@@ -72,11 +69,10 @@ void Mission18::LiftCars() {
         if (!car) continue;
         engine::tween::Kill(car);
         engine::tween::AnchorY(car, kLiftedY, 0.5f);
-        if (i < m_CarShadows.size() && m_CarShadows[i]) {
-            engine::Image* shadow = m_CarShadows[i].get();
+        if (engine::Image* shadow = At(m_CarShadows, static_cast<int>(i))) {
             shadow->rectTransform()->set_anchoredPosition(car->anchoredPosition() +
                                                           engine::Vector2{4.5f, -50.5f});
-            Extension::Visiable(shadow);
+            Show(shadow);
         }
     }
     m_UpCar = true;
@@ -96,15 +92,11 @@ void Mission18::DropCars() {
     for (std::size_t i = 0; i < m_CarTrans.size(); ++i) {
         if (engine::RectTransform* car = m_CarTrans[i].get())
             engine::tween::AnchorY(car, kRoadY, 0.5f);
-        if (i < m_CarShadows.size() && m_CarShadows[i])
-            Extension::InVisiable(m_CarShadows[i].get());
+        Hide(At(m_CarShadows, static_cast<int>(i)));
     }
     const float y = man ? man->anchoredPosition().y : kUnderCarsMin;
     if (y > kUnderCarsMin && y < kUnderCarsMax) {
-        if (auto* image = man->gameObject()->GetComponent<engine::Image>()) {
-            image->sprite = m_ManDownSprite;
-            image->SetNativeSize();
-        }
+        SetPicture(ImageOf(m_ManTrans), m_ManDownSprite);
         OpenWakeWindow(true, true, 1);
     } else {
         OpenWakeWindow(false, false, 1);

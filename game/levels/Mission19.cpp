@@ -2,8 +2,6 @@
 
 #include "core/extension.h"
 #include "game/levels/LevelCommon.h"
-#include "game/shell/GameDataManager.h"
-#include "game/shell/Window_Bag.h"
 
 using Korvane::Core::Extension;
 
@@ -13,10 +11,6 @@ constexpr float kCloudDrift = 2.0f;
 constexpr float kStrike = 0.4f;
 constexpr float kLoseDelay = 1.0f;
 constexpr float kWinDelay = 1.0f;
-
-engine::RectTransform* RectOf(engine::Component* c) {
-    return c ? c->rectTransform() : nullptr;
-}
 
 }  // namespace
 
@@ -39,7 +33,7 @@ void Mission19::Describe(engine::ClassBuilder<Mission19>& c) {
 }
 
 engine::TweenPtr Mission19::FlashTo(engine::Transform* target, float duration) {
-    engine::RectTransform* flash = RectOf(m_Flash.get());
+    engine::RectTransform* flash = RectOf(m_Flash);
     if (!flash || !target) return engine::tween::Move(nullptr, {}, duration);
     return engine::tween::Move(flash, target->position(), duration);
 }
@@ -50,7 +44,7 @@ void Mission19::StopStorm() {
 }
 
 void Mission19::Btn_Start() {
-    if (m_Trigger) m_Trigger->set_raycastTarget(false);
+    SetTaps(m_Trigger, false);
     if (!m_Clound) return;
     m_CloudTween = engine::tween::AnchorX(m_Clound.get(), 0, kCloudDrift);
     m_CloudTween->OnComplete([this] { StrikeTreeThenAntenna(); });
@@ -58,16 +52,15 @@ void Mission19::Btn_Start() {
 
 void Mission19::StrikeTreeThenAntenna() {
     BlockInput();
-    Extension::Visiable(m_Flash.get());
+    Show(m_Flash);
     auto storm = engine::tween::NewSequence();
-    storm->Append(FlashTo(RectOf(m_FireTree.get()), kStrike));
+    storm->Append(FlashTo(RectOf(m_FireTree), kStrike));
     storm->AppendCallback([this] {
-        Extension::Visiable(m_FireTree.get());
-        if (engine::RectTransform* flash = RectOf(m_Flash.get()))
-            flash->set_anchoredPosition({0, 0});
+        Show(m_FireTree);
+        if (engine::RectTransform* flash = RectOf(m_Flash)) flash->set_anchoredPosition({0, 0});
         auto toAntenna = FlashTo(m_Antenna.get(), kStrike);
         toAntenna->OnComplete([this] {
-            Extension::InVisiable(m_Flash.get());
+            Hide(m_Flash);
             OpenWakeWindow(false, false, kLoseDelay);
         });
     });
@@ -76,7 +69,7 @@ void Mission19::StrikeTreeThenAntenna() {
 
 void Mission19::Btn_AntennaClick() {
     StopStorm();
-    engine::RectTransform* man = RectOf(m_ManStand.get());
+    engine::RectTransform* man = RectOf(m_ManStand);
     auto climb = engine::tween::NewSequence();
     climb->Append(engine::tween::Fade(m_ManStand.get(), 0, 0.25f));
     climb->AppendCallback([man] {
@@ -86,10 +79,10 @@ void Mission19::Btn_AntennaClick() {
     // The flash lights up a moment before it leaves the cloud.
     const float struck = 0.5f;
     climb->Insert(struck + 0.9f, engine::tween::Fade(m_Flash.get(), 1, 0.1f));
-    climb->Insert(struck + 1.0f, FlashTo(RectOf(m_FireTree.get()), kStrike));
+    climb->Insert(struck + 1.0f, FlashTo(RectOf(m_FireTree), kStrike));
     climb->AppendCallback([this] {
-        Extension::InVisiable(m_Flash.get());
-        Extension::Visiable(m_FireTree.get());
+        Hide(m_Flash);
+        Show(m_FireTree);
         OpenWakeWindow(false, false, kLoseDelay);
     });
     climb->SetTarget(this);
@@ -98,31 +91,30 @@ void Mission19::Btn_AntennaClick() {
 void Mission19::Btn_TreeClick() {
     StopStorm();
     auto walk = engine::tween::NewSequence();
-    walk->Append(engine::tween::Anchor(RectOf(m_ManStand.get()), {198, -256}, 0.5f));
+    walk->Append(engine::tween::Anchor(RectOf(m_ManStand), {198, -256}, 0.5f));
     const float arrived = 0.5f;
     walk->Insert(arrived + 0.9f, engine::tween::Fade(m_Flash.get(), 1, 0.1f));
     walk->Insert(arrived + 1.0f, FlashTo(m_Antenna.get(), kStrike));
     walk->AppendCallback([this] {
-        Extension::InVisiable(m_Flash.get());
+        Hide(m_Flash);
         OpenWakeWindow(false, false, kLoseDelay);
     });
     walk->SetTarget(this);
 }
 
 void Mission19::Btn_ManClick() {
-    if (!m_Bag || !m_Bag->IsSelect("Kite")) return;
-    m_Bag->UseItem(true);
+    if (!UseSelected("Kite")) return;
     StopStorm();
-    Extension::InVisiable(m_ManStand.get(), false);
-    Extension::Visiable(m_ManFly.get());
+    Hide(m_ManStand, false);
+    Show(m_ManFly);
     auto lift = engine::tween::NewSequence();
-    lift->Append(engine::tween::AnchorY(RectOf(m_ManFly.get()), 80, 1));
+    lift->Append(engine::tween::AnchorY(RectOf(m_ManFly), 80, 1));
     lift->AppendCallback([this] {
-        Extension::Visiable(m_Flash.get());
+        Show(m_Flash);
         // The man's place is read once he is up, not when the lift began.
-        auto strike = FlashTo(RectOf(m_ManFly.get()), kStrike);
+        auto strike = FlashTo(RectOf(m_ManFly), kStrike);
         strike->OnComplete([this] {
-            Extension::InVisiable(m_Flash.get());
+            Hide(m_Flash);
             if (m_ManFly) m_ManFly->sprite = m_ManFlyFire;
             OpenWakeWindow(true, true, kWinDelay);
         });
@@ -132,5 +124,5 @@ void Mission19::Btn_ManClick() {
 
 void Mission19::Btn_GetKite() {
     Extension::HideImage(m_KiteImage.get(), false);
-    if (m_Bag) m_Bag->GetItem(ItemInfo("Kite", m_KiteSprite, ItemType::Normal, nullptr), true);
+    TakeItem("Kite", m_KiteSprite);
 }

@@ -1,8 +1,5 @@
 #include "game/levels/Mission2.h"
 
-#include <cstddef>
-
-#include "core/CoroutineManager.h"
 #include "core/extension.h"
 #include "game/levels/LevelCommon.h"
 #include "game/levels/Mission1.h"
@@ -12,10 +9,6 @@
 using Korvane::Core::Extension;
 
 namespace {
-
-engine::Image* At(const std::vector<engine::Ref<engine::Image>>& images, std::size_t index) {
-    return index < images.size() ? images[index].get() : nullptr;
-}
 
 // A bird's flapping: up to y 15 and back every half second, for as long as it flies.
 void Bob(engine::RectTransform* bird) {
@@ -45,28 +38,25 @@ void Mission2::Describe(engine::ClassBuilder<Mission2>& c) {
 
 void Mission2::Btn_OpenCrowCage() {
     BlockInput();
-    if (engine::Image* cage = At(m_CageImages, 1)) Extension::Visiable(cage);
-    if (engine::Image* caged = At(m_CrowImages, 0)) Extension::InVisiable(caged);
+    Show(At(m_CageImages, 1));
+    Hide(At(m_CrowImages, 0));
     engine::Image* crow = At(m_CrowImages, 1);
-    engine::Ref<Mission2> self = this;
-    auto silence = [self] {
-        Mission2* level = self.get();
-        if (!level) return;
-        engine::Text* text = level->m_Text.get();
+    auto silence = [this] {
+        engine::Text* text = m_Text.get();
         if (!text) {
-            level->OpenWakeWindow(false, false, 1);
+            OpenWakeWindow(false, false, 1);
             return;
         }
         text->supportRichText = true;
-        engine::tween::Type(text, ". . . . .", 1.5f)->OnComplete([self] {
-            if (Mission2* l = self.get()) l->OpenWakeWindow(false, false, 1);
+        engine::tween::Type(text, ". . . . .", 1.5f)->OnComplete([this] {
+            OpenWakeWindow(false, false, 1);
         });
     };
     if (!crow) {
         silence();
         return;
     }
-    Extension::Visiable(crow);
+    Show(crow);
     engine::tween::AnchorX(crow->rectTransform(), -200, 1)
         ->SetEase(engine::Ease::Linear)
         ->OnComplete(silence);
@@ -74,37 +64,27 @@ void Mission2::Btn_OpenCrowCage() {
 }
 
 void Mission2::Btn_OpenDoveCage() {
-    if (engine::Image* caged = At(m_DoveImages, 0)) caged->set_raycastTarget(false);
-    if (engine::Image* caged = At(m_CrowImages, 0)) caged->set_raycastTarget(false);
-    if (engine::Image* cage = At(m_CageImages, 0)) Extension::Visiable(cage);
-    if (engine::Image* caged = At(m_DoveImages, 0)) Extension::InVisiable(caged);
+    SetTaps(At(m_DoveImages, 0), false);
+    SetTaps(At(m_CrowImages, 0), false);
+    Show(At(m_CageImages, 0));
+    Hide(At(m_DoveImages, 0));
     engine::Image* dove = At(m_DoveImages, 1);
     if (!dove) return;
-    Extension::Visiable(dove);
+    Show(dove);
     engine::RectTransform* flight = dove->rectTransform();
     Bob(flight);
-    engine::Ref<Mission2> self = this;
-    engine::tween::AnchorX(flight, 270, 2)->SetEase(engine::Ease::Linear)->OnComplete([self] {
-        Mission2* level = self.get();
-        if (!level) return;
-        auto back = [self] {
-            Mission2* l = self.get();
-            engine::Image* bird = l ? At(l->m_DoveImages, 1) : nullptr;
+    engine::tween::AnchorX(flight, 270, 2)->SetEase(engine::Ease::Linear)->OnComplete([this] {
+        auto back = [this] {
+            engine::Image* bird = At(m_DoveImages, 1);
             if (!bird) return;
             bird->transform()->set_localScale({1, 1, 1});
-            engine::tween::AnchorX(bird->rectTransform(), 70, 1)->OnComplete([self] {
-                Mission2* m = self.get();
-                engine::Image* b = m ? At(m->m_DoveImages, 1) : nullptr;
-                if (!b) return;
-                b->sprite = m->m_DoveSprite;
-                b->overrideSprite = nullptr;
-                if (m->m_DoveSprite) b->SetNativeSize();
-                Extension::Visiable(m->m_PaperImage.get());
-                if (engine::Image* trigger = m->m_PaperTrigger.get())
-                    trigger->set_raycastTarget(true);
+            engine::tween::AnchorX(bird->rectTransform(), 70, 1)->OnComplete([this] {
+                SetPicture(At(m_DoveImages, 1), m_DoveSprite);
+                Show(m_PaperImage);
+                SetTaps(m_PaperTrigger, true);
             });
         };
-        if (engine::Image* rainbow = level->m_RainbowImage.get())
+        if (engine::Image* rainbow = m_RainbowImage.get())
             engine::tween::Fill(rainbow, 1, 1)->OnComplete(back);
         else
             back();
@@ -112,22 +92,17 @@ void Mission2::Btn_OpenDoveCage() {
 }
 
 void Mission2::Btn_GetExam() {
-    Extension::InVisiable(m_PaperImage.get());
-    Extension::InVisiable(At(m_DoveImages, 1));
+    Hide(m_PaperImage);
+    Hide(At(m_DoveImages, 1));
 }
 
 void Mission2::Btn_ExamClick() {
     BlockInput();
     if (MissionManager* missions = MissionManager::Instance()) missions->CloseAllPop();
     Extension::ShowImage(m_MomImage.get());
-    engine::Ref<Mission2> self = this;
-    Korvane::Core::CoroutineManager* host = Korvane::Core::CoroutineManager::Instance();
-    if (!host) return;
-    host->DelayStart(1.0f, [self] {
-        // Leaving the level in this second leaves it without an ending.
-        Mission2* level = self.get();
-        if (!level) return;
-        SpinMomHeads(level->m_MomHeadImages);
-        level->OpenWakeWindow(true, true, 3);
+    // Leaving the level in this second leaves it without an ending.
+    After(1.0f, [this] {
+        SpinMomHeads(m_MomHeadImages);
+        OpenWakeWindow(true, true, 3);
     });
 }

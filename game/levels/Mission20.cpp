@@ -1,17 +1,12 @@
 #include "game/levels/Mission20.h"
 
-#include "core/CoroutineManager.h"
 #include "core/extension.h"
 #include "game/levels/LevelCommon.h"
 #include "game/shell/EndWindows.h"
-#include "game/shell/GameDataManager.h"
-#include "game/shell/UIRoot.h"
 #include "game/shell/WindowManager.h"
 #include "game/shell/WindowSupport.h"
 #include "game/shell/Window_Bag.h"
-#include "platform/engine/log.h"
 
-using Korvane::Core::CoroutineManager;
 using Korvane::Core::Extension;
 
 namespace {
@@ -20,23 +15,6 @@ constexpr float kFlash = 1.0f;
 constexpr float kPhotoTurn = 0.5f;
 constexpr float kAfterPhoto = 1.0f;
 constexpr float kToBlack = 1.0f;
-
-// The UI root's input mask, which this level also uses as a full-screen veil.
-engine::Image* Mask() {
-    UIRoot* root = UIRoot::Instance();
-    return root ? root->m_InputMask.get() : nullptr;
-}
-
-// Runs the action after the delay on the routine host, so it comes even when the level has
-// been closed meanwhile.
-void After(float seconds, CoroutineManager::Action action) {
-    CoroutineManager* host = CoroutineManager::Instance();
-    if (!host) {
-        engine::LogError("Mission20: no routine host, the ending is lost");
-        return;
-    }
-    host->DelayStart(seconds, std::move(action));
-}
 
 void OpenGirlSleep() {
     if (WindowManager* windows = WindowManager::Instance())
@@ -48,10 +26,10 @@ void OpenGirlSleep() {
 // leads to plays on after the level is closed.
 engine::SequencePtr AppendPhotoFlash(engine::SequencePtr seq, engine::Ref<engine::Image> photo) {
     seq->AppendCallback([] {
-        if (engine::Image* mask = Mask()) mask->set_color(engine::Color::White());
+        if (engine::Image* mask = InputMask()) mask->set_color(engine::Color::White());
     });
-    seq->Append(engine::tween::Fade(Mask(), 0, kFlash));
-    seq->AppendCallback([photo] { Extension::Visiable(photo.get()); });
+    seq->Append(engine::tween::Fade(InputMask(), 0, kFlash));
+    seq->AppendCallback([photo] { Show(photo); });
     engine::RectTransform* rect = photo ? photo->rectTransform() : nullptr;
     seq->Append(engine::tween::Anchor(rect, {0, 0}, kPhotoTurn));
     seq->Join(engine::tween::Scale(rect, 1.0f, kPhotoTurn));
@@ -77,11 +55,11 @@ void Mission20::Describe(engine::ClassBuilder<Mission20>& c) {
 
 void Mission20::Btn_GetBear() {
     Extension::HideImage(m_TeddyBear.get(), false);
-    if (m_Bag) m_Bag->GetItem(ItemInfo("Bear", m_TeddySprite, ItemType::Normal, nullptr), true);
+    TakeItem("Bear", m_TeddySprite);
 }
 
 void Mission20::Btn_GirlClick() {
-    if (!m_Bag || !m_Bag->IsSelect("Bear")) return;
+    if (!Selected("Bear")) return;
     if (!BeginEnding()) return;
     BlockInput();
     m_Bag->UseItem(true);
@@ -93,11 +71,11 @@ void Mission20::Btn_GirlClick() {
     seq->AppendInterval(1.0f);  // the girl's fade
     AppendPhotoFlash(seq, m_Photo2);
     seq->AppendCallback([] {
-        After(kAfterPhoto, [] {
-            engine::Image* mask = Mask();
+        AfterEvenIfGone(kAfterPhoto, [] {
+            engine::Image* mask = InputMask();
             auto dark = engine::tween::Tint(mask, engine::Color::Black(), kToBlack);
             dark->OnComplete([] {
-                if (engine::Image* veil = Mask()) {
+                if (engine::Image* veil = InputMask()) {
                     veil->set_raycastTarget(false);
                     veil->set_color({0, 0, 0, 0});
                 }
@@ -117,7 +95,7 @@ void Mission20::Btn_ManClick() {
     BlockInput();
     auto seq = engine::tween::NewSequence();
     AppendPhotoFlash(seq, m_Photo);
-    seq->AppendCallback([] { After(kAfterPhoto, OpenGirlSleep); });
+    seq->AppendCallback([] { AfterEvenIfGone(kAfterPhoto, OpenGirlSleep); });
 }
 
 void Mission20::Btn_TankClick() {
@@ -129,5 +107,5 @@ void Mission20::Btn_TankClick() {
         auto grow = engine::tween::Scale(boom, 1.0f, 0.2f);
         if (i > 0) grow->SetDelay(LevelRandom::Range(0.1f, 0.5f));
     }
-    After(kTankSleepDelay, OpenGirlSleep);
+    AfterEvenIfGone(kTankSleepDelay, OpenGirlSleep);
 }

@@ -1,11 +1,8 @@
 #include "game/levels/Mission23.h"
 
-#include "core/CoroutineManager.h"
 #include "core/extension.h"
 #include "game/levels/LevelCommon.h"
-#include "game/shell/UIRoot.h"
 
-using Korvane::Core::CoroutineManager;
 using Korvane::Core::Extension;
 
 namespace {
@@ -14,11 +11,6 @@ constexpr int kLosingTry = 5;
 constexpr float kPopY = -122;
 constexpr float kSwing = 0.2f;
 constexpr float kEndDelay = 1;
-
-void FreeInput() {
-    if (UIRoot* root = UIRoot::Instance(); root && root->m_InputMask)
-        root->m_InputMask->set_raycastTarget(false);
-}
 
 }  // namespace
 
@@ -43,8 +35,7 @@ void Mission23::Start() {
 }
 
 engine::RectTransform* Mission23::Hole(int index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= m_ParentTrans.size()) return nullptr;
-    return m_ParentTrans[static_cast<std::size_t>(index)].get();
+    return At(m_ParentTrans, index);
 }
 
 void Mission23::RandomNextPos() {
@@ -69,7 +60,7 @@ void Mission23::RandomNextPos() {
         }
         break;
     }
-    FreeInput();
+    ReleaseInput();
 }
 
 void Mission23::ManToHisHole() {
@@ -83,19 +74,14 @@ void Mission23::Btn_HoleClick(int index) {
     if (m_ManPop) m_ManPop->Restart();
     engine::RectTransform* hammer = m_HummerTrans.get();
     if (index == manHole) {
-        CoroutineManager* host = CoroutineManager::Instance();
-        if (!host) return;
-        engine::Ref<Mission23> self(this);
-        host->DelayStart(kSwing, [self] {
-            Mission23* level = self.get();
-            if (!level || !level->m_ManTrans) return;
-            level->ManToHisHole();
+        After(kSwing, [this] {
+            if (!m_ManTrans) return;
+            ManToHisHole();
             auto hit = engine::tween::NewSequence();
-            hit->Append(engine::tween::Move(level->m_HummerTrans.get(),
-                                            level->m_ManTrans->position(), kSwing));
-            hit->Append(engine::tween::Scale(level->m_HitEffectTrans.get(), 1, kSwing));
-            hit->AppendCallback([level] { level->OpenWakeWindow(true, true, kEndDelay); });
-            hit->SetTarget(level);
+            hit->Append(engine::tween::Move(m_HummerTrans.get(), m_ManTrans->position(), kSwing));
+            hit->Append(engine::tween::Scale(m_HitEffectTrans.get(), 1, kSwing));
+            hit->AppendCallback([this] { OpenWakeWindow(true, true, kEndDelay); });
+            hit->SetTarget(this);
         });
         return;
     }

@@ -1,10 +1,7 @@
 #include "game/levels/Mission25.h"
 
-#include "core/extension.h"
 #include "game/levels/LevelCommon.h"
 #include "platform/engine/tween.h"
-
-using Korvane::Core::Extension;
 
 namespace {
 
@@ -34,7 +31,7 @@ void Mission25::Describe(engine::ClassBuilder<Mission25>& c) {
 
 void Mission25::HideDreams() {
     for (auto& dream : m_DreamGos)
-        if (dream) dream->SetActive(false);
+        Activate(dream, false);
 }
 
 void Mission25::Btn_DreamClick(int index) {
@@ -42,13 +39,13 @@ void Mission25::Btn_DreamClick(int index) {
     BlockInput();
     HideDreams();
     if (index == 1) {
-        Extension::InVisiable(m_ManSleep.get());
-        Extension::InVisiable(m_ManBody.get());
-        Extension::Visiable(m_ManJudge.get());
+        Hide(m_ManSleep);
+        Hide(m_ManBody);
+        Show(m_ManJudge);
     } else if (index == 0) {
-        Extension::Visiable(m_Money.get());
+        Show(m_Money);
     } else {
-        Extension::Visiable(m_Flower.get());
+        Show(m_Flower);
     }
     if (m_QuiltTrans) engine::tween::AnchorY(m_QuiltTrans.get(), kQuiltDownY, 0.5f);
     OpenWakeWindow(false, false, 1);
@@ -57,16 +54,14 @@ void Mission25::Btn_DreamClick(int index) {
 void Mission25::Btn_FaceClick(int index) {
     if (index == 0) {
         HideDreams();
-        Extension::InVisiable(m_ManSleep.get());
-        Extension::Visiable(m_ManWake.get());
+        Hide(m_ManSleep);
+        Show(m_ManWake);
         return;
     }
     BlockInput();
-    if (m_QuiltTrans)
-        if (auto* quilt = m_QuiltTrans->gameObject()->GetComponent<engine::Image>())
-            Extension::InVisiable(quilt);
-    Extension::InVisiable(m_ManWake.get());
-    Extension::Visiable(m_ManAngry.get());
+    Hide(ImageOf(m_QuiltTrans));
+    Hide(m_ManWake);
+    Show(m_ManAngry);
     OpenWakeWindow(false, false, 1);
 }
 
@@ -75,27 +70,27 @@ void Mission25::Swipe(float dx) {
     if (IsEnded()) return;
     if (m_FacePos == 0) {
         if (dx > kSlapPixels) {
-            Extension::Visiable(m_ManRightHit.get());
+            Show(m_ManRightHit);
             m_FacePos = 1;
         } else if (dx < -kSlapPixels) {
-            Extension::Visiable(m_ManLeftHit.get());
+            Show(m_ManLeftHit);
             m_FacePos = -1;
         } else {
             return;
         }
-        Extension::InVisiable(m_ManSleep.get());
+        Hide(m_ManSleep);
         HideDreams();
         Slapped();
     } else if (m_FacePos == 1) {
         if (dx >= -kSlapPixels) return;
-        Extension::Visiable(m_ManLeftHit.get());
-        Extension::InVisiable(m_ManRightHit.get());
+        Show(m_ManLeftHit);
+        Hide(m_ManRightHit);
         m_FacePos = 2;
         Slapped();
     } else {
         if (dx <= kSlapPixels) return;
-        Extension::Visiable(m_ManRightHit.get());
-        Extension::InVisiable(m_ManLeftHit.get());
+        Show(m_ManRightHit);
+        Hide(m_ManLeftHit);
         m_FacePos = 1;
         Slapped();
     }

@@ -1,19 +1,12 @@
 #include "game/levels/Mission26.h"
 
-#include "core/extension.h"
 #include "game/levels/LevelCommon.h"
-
-using Korvane::Core::Extension;
 
 namespace {
 
 constexpr int kWheelsNeeded = 3;
 // How far down, in pixels, the drag must push him once the wheels are on.
 constexpr float kFlattenPixels = -100;
-
-void Activate(const engine::Ref<engine::SceneObject>& object, bool active) {
-    if (object) object->SetActive(active);
-}
 
 }  // namespace
 
@@ -34,10 +27,9 @@ void Mission26::Btn_AddWhell(int index) {
     const auto placed = static_cast<std::size_t>(m_WhellIndex);
     // Once every place on the man holds a wheel, the wall's other wheels stay where they are.
     if (placed >= m_DownWhells.size() || placed >= m_UpWhells.size()) return;
-    const auto i = static_cast<std::size_t>(index);
-    if (index < 0 || i >= m_Whells.size() || !m_Whells[i]) return;
+    if (!At(m_Whells, index)) return;
     // A wheel rolls onto the man once; its picture stops taking taps.
-    Extension::InVisiable(m_Whells[i].get(), false);
+    Hide(At(m_Whells, index), false);
     Activate(m_DownWhells[placed], true);
     Activate(m_UpWhells[placed], true);
     ++m_WhellIndex;

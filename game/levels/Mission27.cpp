@@ -1,14 +1,7 @@
 #include "game/levels/Mission27.h"
 
-#include "core/CoroutineManager.h"
-#include "core/extension.h"
 #include "game/levels/LevelCommon.h"
-#include "game/shell/GameDataManager.h"
-#include "game/shell/Window_Bag.h"
-#include "platform/engine/log.h"
 #include "platform/engine/tween.h"
-
-using Korvane::Core::Extension;
 
 namespace {
 
@@ -19,14 +12,6 @@ constexpr const char* kBoom = "M27Boom";
 constexpr int kTapsForSwitch = 3;
 // Two taps only change the channel; the next one breaks the set.
 constexpr int kChannelTaps = 2;
-
-void Show(const engine::Ref<engine::Image>& image) {
-    Extension::Visiable(image.get());
-}
-
-void Hide(const engine::Ref<engine::Image>& image) {
-    Extension::InVisiable(image.get());
-}
 
 }  // namespace
 
@@ -55,21 +40,9 @@ void Mission27::Describe(engine::ClassBuilder<Mission27>& c) {
         .handler("Btn_CloseTV", &Mission27::Btn_CloseTV);
 }
 
-void Mission27::After(float seconds, std::function<void(Mission27&)> step) {
-    auto* host = Korvane::Core::CoroutineManager::Instance();
-    if (!host) {
-        engine::LogError("Mission27: no routine host for the television's next step");
-        return;
-    }
-    engine::Ref<Mission27> self(this);
-    host->DelayStart(seconds, [self, step = std::move(step)] {
-        if (Mission27* level = self.get()) step(*level);
-    });
-}
-
 void Mission27::SetTVTaps(bool on) {
-    if (m_TVNormal) m_TVNormal->set_raycastTarget(on);
-    if (m_CloseTV) m_CloseTV->set_raycastTarget(on);
+    SetTaps(m_TVNormal, on);
+    SetTaps(m_CloseTV, on);
 }
 
 void Mission27::Explode() {
@@ -81,29 +54,22 @@ void Mission27::Explode() {
 }
 
 void Mission27::Btn_ManClick() {
-    Window_Bag* bag = m_Bag.get();
-    if (bag && bag->IsSelect(kSwitch)) {
+    if (UseSelected(kSwitch)) {
         BlockInput();
-        bag->UseItem(true);
         Hide(m_ManNormal);
         Show(m_ManHited);
         OpenWakeWindow(true, true, 1);
         return;
     }
-    ++m_ManClickTime;
-    if (m_ManClickTime != kTapsForSwitch || !bag) return;
-    if (auto info = GameDataManager::GetItemInfo(kSwitch)) bag->GetItem(*info, true);
+    if (++m_ManClickTime == kTapsForSwitch) TakeItem(kSwitch);
 }
 
 void Mission27::Btn_ScreenClick() {
-    Window_Bag* bag = m_Bag.get();
-    if (bag && bag->IsSelect(kSaw)) {
+    if (UseSelected(kSaw)) {
         BlockInput();
-        bag->UseItem(true);
         SawScreen();
-    } else if (bag && bag->IsSelect(kBoom)) {
+    } else if (UseSelected(kBoom)) {
         BlockInput();
-        bag->UseItem(true);
         BlowUpScreen();
     } else if (++m_SwitchScreen <= kChannelTaps) {
         SwitchChannel();
@@ -117,19 +83,19 @@ void Mission27::SawScreen() {
     Hide(m_TVScreen1);
     Hide(m_TVScreen2);
     Show(m_TVScreenBreak);
-    After(0.5f, [](Mission27& l) {
-        Hide(l.m_ManNormal);
-        Show(l.m_FixEffect);
-        Show(l.m_ManFix);
-        l.After(0.5f, [](Mission27& m) {
-            Hide(m.m_ManFix);
-            Hide(m.m_FixEffect);
-            Hide(m.m_TVScreenBreak);
-            Show(m.m_Bandage2);
-            Show(m.m_ManNormal);
-            Show(m.m_TVScreen1);
-            Show(m.m_Bandage1);
-            m.OpenWakeWindow(false, false, 1);
+    After(0.5f, [this] {
+        Hide(m_ManNormal);
+        Show(m_FixEffect);
+        Show(m_ManFix);
+        After(0.5f, [this] {
+            Hide(m_ManFix);
+            Hide(m_FixEffect);
+            Hide(m_TVScreenBreak);
+            Show(m_Bandage2);
+            Show(m_ManNormal);
+            Show(m_TVScreen1);
+            Show(m_Bandage1);
+            OpenWakeWindow(false, false, 1);
         });
     });
 }
@@ -139,17 +105,17 @@ void Mission27::BlowUpScreen() {
     Hide(m_TVScreen2);
     Show(m_TVBreak);
     Explode();
-    After(0.75f, [](Mission27& l) {
-        Hide(l.m_ManNormal);
-        Show(l.m_FixEffect);
-        Show(l.m_ManFix);
-        l.After(0.5f, [](Mission27& m) {
-            Hide(m.m_TVBreak);
-            Hide(m.m_FixEffect);
-            Hide(m.m_ManFix);
-            Show(m.m_TVScreen1);
-            Show(m.m_ManNormal);
-            m.OpenWakeWindow(false, false, 1);
+    After(0.75f, [this] {
+        Hide(m_ManNormal);
+        Show(m_FixEffect);
+        Show(m_ManFix);
+        After(0.5f, [this] {
+            Hide(m_TVBreak);
+            Hide(m_FixEffect);
+            Hide(m_ManFix);
+            Show(m_TVScreen1);
+            Show(m_ManNormal);
+            OpenWakeWindow(false, false, 1);
         });
     });
 }
@@ -157,16 +123,16 @@ void Mission27::BlowUpScreen() {
 void Mission27::SwitchChannel() {
     SetTVTaps(false);
     Show(m_TVScreen2);
-    After(0.5f, [](Mission27& l) {
-        Hide(l.m_ManNormal);
-        Hide(l.m_TVScreen2);
-        Show(l.m_ManControl);
-        Show(l.m_HandControl);
-        l.After(0.25f, [](Mission27& m) {
-            Hide(m.m_ManControl);
-            Hide(m.m_HandControl);
-            m.SetTVTaps(true);
-            Show(m.m_ManNormal);
+    After(0.5f, [this] {
+        Hide(m_ManNormal);
+        Hide(m_TVScreen2);
+        Show(m_ManControl);
+        Show(m_HandControl);
+        After(0.25f, [this] {
+            Hide(m_ManControl);
+            Hide(m_HandControl);
+            SetTVTaps(true);
+            Show(m_ManNormal);
         });
     });
 }
@@ -177,20 +143,20 @@ void Mission27::BreakScreen() {
     Hide(m_TVScreen2);
     Show(m_TVBreak);
     Explode();
-    After(0.75f, [](Mission27& l) {
-        Hide(l.m_ManNormal);
-        Hide(l.m_TVBreak);
-        Show(l.m_ManControl);
-        Show(l.m_HandMagic);
-        Show(l.m_TVScreen1);
-        Show(l.m_MagicFix);
-        Show(l.m_TVNormal);
-        l.After(0.25f, [](Mission27& m) {
-            Show(m.m_ManNormal);
-            Hide(m.m_ManControl);
-            Hide(m.m_HandMagic);
-            Hide(m.m_MagicFix);
-            m.OpenWakeWindow(false, false, 1);
+    After(0.75f, [this] {
+        Hide(m_ManNormal);
+        Hide(m_TVBreak);
+        Show(m_ManControl);
+        Show(m_HandMagic);
+        Show(m_TVScreen1);
+        Show(m_MagicFix);
+        Show(m_TVNormal);
+        After(0.25f, [this] {
+            Show(m_ManNormal);
+            Hide(m_ManControl);
+            Hide(m_HandMagic);
+            Hide(m_MagicFix);
+            OpenWakeWindow(false, false, 1);
         });
     });
 }
@@ -199,16 +165,16 @@ void Mission27::Btn_CloseTV() {
     Hide(m_TVScreen1);
     Hide(m_TVScreen2);
     SetTVTaps(false);
-    After(0.25f, [](Mission27& l) {
-        Hide(l.m_ManNormal);
-        Show(l.m_ManControl);
-        Show(l.m_HandControl);
-        Show(l.m_TVScreen1);
-        l.After(0.25f, [](Mission27& m) {
-            Hide(m.m_ManControl);
-            Hide(m.m_HandControl);
-            m.SetTVTaps(true);
-            Show(m.m_ManNormal);
+    After(0.25f, [this] {
+        Hide(m_ManNormal);
+        Show(m_ManControl);
+        Show(m_HandControl);
+        Show(m_TVScreen1);
+        After(0.25f, [this] {
+            Hide(m_ManControl);
+            Hide(m_HandControl);
+            SetTVTaps(true);
+            Show(m_ManNormal);
         });
     });
 }

@@ -2,8 +2,6 @@
 // taps on him give a switch that knocks him out of his chair (win).
 #pragma once
 
-#include <functional>
-
 #include "game/levels/MissionBase.h"
 #include "platform/engine/ui/graphic.h"
 
@@ -39,8 +37,6 @@ class Mission27 : public MissionBase {
     int m_ManClickTime = 0;
 
   private:
-    // Runs the step after the delay on the routine host, if the level is still there.
-    void After(float seconds, std::function<void(Mission27&)> step);
     void SetTVTaps(bool on);
     void Explode();
     void SawScreen();

@@ -4,13 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "core/CoroutineManager.h"
-#include "core/extension.h"
 #include "game/levels/LevelCommon.h"
 #include "platform/engine/log.h"
-
-using Korvane::Core::CoroutineManager;
-using Korvane::Core::Extension;
 
 namespace {
 
@@ -27,11 +22,6 @@ constexpr float kChuteX = -140.0f;
 
 engine::TweenPtr Linear(engine::TweenPtr t) {
     return t->SetEase(engine::Ease::Linear);
-}
-
-void After(float seconds, CoroutineManager::Action action) {
-    if (CoroutineManager* host = CoroutineManager::Instance())
-        host->DelayStart(seconds, std::move(action));
 }
 
 // Puts the child under the parent, keeping its place on screen.
@@ -65,13 +55,11 @@ void Mission28::Start() {
 
 void Mission28::SetPrizeTaps(bool on) {
     for (auto& prize : m_ItemTrans)
-        if (prize)
-            if (auto* image = prize->gameObject()->GetComponent<engine::Image>())
-                image->set_raycastTarget(on);
+        SetTaps(ImageOf(prize), on);
 }
 
 void Mission28::SetLineTaps(bool on) {
-    if (m_Line) m_Line->set_raycastTarget(on);
+    SetTaps(m_Line, on);
 }
 
 void Mission28::BtnItemClick(int index) {
@@ -98,10 +86,7 @@ void Mission28::BtnItemClick(int index) {
             m_Sequence = nullptr;
         });
         m_Sequence = run;
-        engine::Ref<Mission28> self(this);
-        After(1.1f, [self] {
-            if (Mission28* level = self.get()) level->SetLineTaps(true);
-        });
+        After(1.1f, [this] { SetLineTaps(true); });
         return;
     }
 
@@ -133,13 +118,11 @@ void Mission28::DropToMan(engine::RectTransform* prize, std::function<void()> ar
         Reparent(held.get(), m_MaskTrans[1].get());
         auto lower = Linear(engine::tween::AnchorY(held.get(), -12.5f, 0.4f));
         lower->OnComplete([this, held, arrived] {
-            engine::Ref<Mission28> self(this);
-            After(0.5f, [self, held, arrived] {
-                Mission28* level = self.get();
-                if (!level || !held || !level->m_ManImage) return;
-                held->gameObject()->SetParent(level->m_ManImage->gameObject(), false);
+            After(0.5f, [this, held, arrived] {
+                if (!held || !m_ManImage) return;
+                held->gameObject()->SetParent(m_ManImage->gameObject(), false);
                 held->set_anchoredPosition({-12, 210});
-                Extension::Visiable(level->m_ManImage.get());
+                Show(m_ManImage);
                 arrived();
             });
         });
@@ -169,18 +152,13 @@ void Mission28::Back() {
                 engine::Ref<engine::RectTransform> effect(boom);
                 blast->OnComplete([effect, prize] {
                     if (effect) effect->set_localScale({0, 0, 1});
-                    if (prize)
-                        if (auto* image = prize->gameObject()->GetComponent<engine::Image>())
-                            Extension::InVisiable(image);
+                    Hide(ImageOf(prize));
                 });
             }
-            engine::Ref<Mission28> self(this);
-            After(0.75f, [self] {
-                Mission28* level = self.get();
-                if (!level) return;
-                Extension::InVisiable(level->m_ManImage.get());
-                Extension::Visiable(level->m_ManHited.get());
-                level->OpenWakeWindow(true, true, 1);
+            After(0.75f, [this] {
+                Hide(m_ManImage);
+                Show(m_ManHited);
+                OpenWakeWindow(true, true, 1);
             });
         });
     });

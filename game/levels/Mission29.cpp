@@ -2,14 +2,9 @@
 
 #include <string>
 
-#include "core/CoroutineManager.h"
-#include "core/extension.h"
 #include "game/levels/LevelCommon.h"
 #include "platform/engine/log.h"
 #include "platform/engine/tween.h"
-
-using Korvane::Core::CoroutineManager;
-using Korvane::Core::Extension;
 
 namespace {
 
@@ -20,10 +15,6 @@ struct Shot {
 };
 constexpr Shot kShots[] = {{0, {192, 104.5f}}, {-30, {26, 132}}, {-45, {117.5f, 300}}};
 constexpr int kShotCount = static_cast<int>(sizeof kShots / sizeof kShots[0]);
-
-engine::RectTransform* RectOf(engine::Component* c) {
-    return c ? c->rectTransform() : nullptr;
-}
 
 }  // namespace
 
@@ -49,49 +40,42 @@ void Mission29::Btn_TargerClick(int index) {
         return;
     }
     BlockInput();
-    Extension::InVisiable(m_ArrowImage.get());
-    Extension::Visiable(m_FlyArrow1.get());
+    Hide(m_ArrowImage);
+    Show(m_FlyArrow1);
     engine::RectTransform* arrow = m_FlyArrow1->rectTransform();
     const Shot& shot = kShots[index];
     if (shot.turnZ != 0) arrow->set_localEulerAngles({0, 0, shot.turnZ});
     engine::tween::Anchor(arrow, shot.to, 0.1f);
 
-    CoroutineManager* host = CoroutineManager::Instance();
-    if (!host) return;
-    engine::Ref<Mission29> self(this);
-    host->DelayStart(0.2f, [self, index] {
-        Mission29* level = self.get();
-        if (!level) return;
-        Extension::InVisiable(level->m_FlyArrow1.get());
-        Extension::InVisiable(level->m_Targets[index].get(), false);
-        engine::Image* hit = level->m_TargetsHurts[index].get();
+    After(0.2f, [this, index] {
+        Hide(m_FlyArrow1);
+        Hide(At(m_Targets, index), false);
+        engine::Image* hit = At(m_TargetsHurts, index);
         if (!hit) return;
-        Extension::Visiable(hit);
+        Show(hit);
         auto fall = engine::tween::AnchorY(hit->rectTransform(), -340, 1);
-        fall->OnComplete([self, index] {
-            Mission29* fallen = self.get();
-            if (!fallen) return;
-            Extension::Visiable(fallen->m_ManGet.get());
-            Extension::InVisiable(fallen->m_ManStand.get(), false);
-            Extension::InVisiable(fallen->m_BowImage.get());
-            engine::Image* target = fallen->m_TargetsHurts[index].get();
-            if (target && fallen->m_ManGet) {
-                target->gameObject()->SetParent(fallen->m_ManGet->gameObject(), false);
+        fall->OnComplete([this, index] {
+            Show(m_ManGet);
+            Hide(m_ManStand, false);
+            Hide(m_BowImage);
+            engine::Image* target = At(m_TargetsHurts, index);
+            if (target && m_ManGet) {
+                target->gameObject()->SetParent(m_ManGet->gameObject(), false);
                 target->rectTransform()->set_anchoredPosition({-8, 212});
             }
-            fallen->OpenWakeWindow(false, false, 1);
+            OpenWakeWindow(false, false, 1);
         });
     });
 }
 
 void Mission29::Btn_ManClick() {
     BlockInput();
-    Extension::InVisiable(m_ArrowImage.get());
-    Extension::InVisiable(m_BowImage.get());
-    Extension::InVisiable(m_ManStand.get(), false);
-    Extension::Visiable(m_FlyArrow2.get());
-    Extension::Visiable(m_ManUp.get());
-    engine::RectTransform* arrow = RectOf(m_FlyArrow2.get());
+    Hide(m_ArrowImage);
+    Hide(m_BowImage);
+    Hide(m_ManStand, false);
+    Show(m_FlyArrow2);
+    Show(m_ManUp);
+    engine::RectTransform* arrow = RectOf(m_FlyArrow2);
     if (!arrow) {
         engine::LogError("Mission29: no arrow to shoot up");
         return;
@@ -103,9 +87,9 @@ void Mission29::Btn_ManClick() {
         if (flying) flying->set_localScale({1, -1, 1});
     });
     shot->OnComplete([this] {
-        Extension::InVisiable(m_FlyArrow2.get());
-        Extension::InVisiable(m_ManUp.get());
-        Extension::Visiable(m_ManHurt.get());
+        Hide(m_FlyArrow2);
+        Hide(m_ManUp);
+        Show(m_ManHurt);
         OpenWakeWindow(true, true, 1);
     });
 }

@@ -5,8 +5,6 @@
 
 #include "core/extension.h"
 #include "game/levels/LevelCommon.h"
-#include "game/shell/GameDataManager.h"
-#include "game/shell/Window_Bag.h"
 #include "platform/engine/log.h"
 #include "platform/engine/tween.h"
 
@@ -38,38 +36,32 @@ void Mission3::Start() {
 }
 
 void Mission3::Btn_OpenQuilt() {
-    Extension::Visiable(m_QuiltImage.get(), false);
-    Extension::Visiable(m_EggImage.get(), true);
+    Show(m_QuiltImage, false);
+    Show(m_EggImage, true);
 }
 
 void Mission3::Btn_GetEgg() {
-    if (Window_Bag* bag = m_Bag.get())
-        bag->GetItem(ItemInfo("Egg", m_EggSprite, ItemType::Normal, nullptr), true);
+    TakeItem("Egg", m_EggSprite);
     Extension::HideImage(m_EggImage.get(), false);
 }
 
 void Mission3::Btn_GetFlower() {
-    if (Window_Bag* bag = m_Bag.get())
-        bag->GetItem(ItemInfo("Flower", m_FlowerSprite, ItemType::Normal, nullptr), true);
+    TakeItem("Flower", m_FlowerSprite);
     Extension::HideImage(m_FlowerImage.get(), false);
 }
 
 void Mission3::Btn_ManClick() {
-    Window_Bag* bag = m_Bag.get();
-    if (!bag) return;
-    if (bag->IsSelect("Egg")) {
-        bag->UseItem(true);
+    if (UseSelected("Egg")) {
         BlockInput();
-        Extension::Visiable(m_FailedImage.get());
-        Extension::Visiable(m_Flag.get());
-        Extension::Visiable(m_ManFailed.get());
+        Show(m_FailedImage);
+        Show(m_Flag);
+        Show(m_ManFailed);
         ThrowEggs();
-    } else if (bag->IsSelect("Flower")) {
-        bag->UseItem(true);
+    } else if (UseSelected("Flower")) {
         BlockInput();
-        Extension::Visiable(m_SuccessImage.get());
-        Extension::Visiable(m_FlyFlowerImage.get());
-        Extension::Visiable(m_ManSuccess.get());
+        Show(m_SuccessImage);
+        Show(m_FlyFlowerImage);
+        Show(m_ManSuccess);
         if (engine::Image* flower = m_FlyFlowerImage.get())
             engine::tween::Anchor(flower->rectTransform(), {13, 190}, 1);
         OpenWakeWindow(false, false, 2);
@@ -83,7 +75,6 @@ void Mission3::ThrowEggs() {
         OpenWakeWindow(true, true, 1);
         return;
     }
-    engine::Ref<Mission3> self = this;
     for (std::size_t i = 0; i < count; ++i) {
         engine::Image* egg = m_EggImages[i].get();
         engine::Image* broken = m_EggBreakImages[i].get();
@@ -98,12 +89,11 @@ void Mission3::ThrowEggs() {
         engine::Ref<engine::Image> brokenRef = broken;
         engine::tween::Move(egg->transform(), broken->transform()->position(), flight)
             ->SetDelay(start)
-            ->OnStart([eggRef] { Extension::Visiable(eggRef.get()); })
-            ->OnComplete([self, eggRef, brokenRef, last] {
-                Extension::InVisiable(eggRef.get());
-                Extension::Visiable(brokenRef.get());
-                if (!last) return;
-                if (Mission3* level = self.get()) level->OpenWakeWindow(true, true, 1);
+            ->OnStart([eggRef] { Show(eggRef); })
+            ->OnComplete([this, eggRef, brokenRef, last] {
+                Hide(eggRef);
+                Show(brokenRef);
+                if (last) OpenWakeWindow(true, true, 1);
             });
     }
 }

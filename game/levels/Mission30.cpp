@@ -3,15 +3,10 @@
 #include <array>
 #include <string>
 
-#include "core/CoroutineManager.h"
-#include "core/extension.h"
 #include "game/levels/LevelCommon.h"
-#include "game/shell/UIRoot.h"
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
 #include "platform/engine/tween.h"
-
-using Korvane::Core::Extension;
 
 namespace {
 
@@ -25,11 +20,6 @@ struct Zone {
     float right;
 };
 constexpr std::array<Zone, 3> kZones{{{-207, -112}, {-77, 20}, {58, 152}}};
-
-bool InputMaskOn() {
-    UIRoot* root = UIRoot::Instance();
-    return root && root->m_InputMask && root->m_InputMask->raycastTarget();
-}
 
 void Shake(engine::Image* image, float seconds) {
     if (image) engine::tween::ShakeAnchor(image->rectTransform(), seconds, 2, 50, 90, false, true);
@@ -48,8 +38,7 @@ void Mission30::Describe(engine::ClassBuilder<Mission30>& c) {
 }
 
 engine::Image* Mission30::Final(int index) const {
-    const auto i = static_cast<std::size_t>(index);
-    return index >= 0 && i < m_Finals.size() ? m_Finals[i].get() : nullptr;
+    return At(m_Finals, index);
 }
 
 // The marks are read straight from the touches, so the input mask doesn't stop them; once
@@ -83,34 +72,30 @@ void Mission30::Explode() {
     m_Decided = true;
     BlockInput();
     if (m_BoomTrans) engine::tween::Scale(m_BoomTrans.get(), 1.0f, 0.2f);
-    Extension::Visiable(Final(kExplosion), false);
+    Show(Final(kExplosion), false);
     OpenWakeWindow(true, true, 0.5f);
 }
 
 void Mission30::Btn_SignClick(int index) {
-    if (m_Decided || InputMaskOn()) return;
+    if (m_Decided || IsInputBlocked()) return;
     if (!Final(index)) {
         engine::LogWarning("Mission30: no prank for sign " + std::to_string(index));
         return;
     }
     m_Decided = true;
     BlockInput();
-    engine::Ref<Mission30> self(this);
     if (index == 0) {
         engine::Image* rocket = m_Rocket.get();
         if (!rocket) return;
-        engine::tween::AnchorY(rocket->rectTransform(), 0, 0.5f)->OnComplete([self] {
-            Mission30* level = self.get();
-            if (!level) return;
-            Extension::InVisiable(level->m_Rocket.get(), false);
-            Extension::Visiable(level->m_BoomEffect.get(), false);
-            Extension::Visiable(level->Final(0), false);
-            Shake(level->m_BoomEffect.get(), 1);
-            level->OpenWakeWindow(false, false, 1);
+        engine::tween::AnchorY(rocket->rectTransform(), 0, 0.5f)->OnComplete([this] {
+            Hide(m_Rocket, false);
+            Show(m_BoomEffect, false);
+            Show(Final(0), false);
+            Shake(m_BoomEffect.get(), 1);
+            OpenWakeWindow(false, false, 1);
         });
         return;
     }
-    auto* host = Korvane::Core::CoroutineManager::Instance();
     if (index == 1) {
         for (const auto& stone : m_StoneTrans) {
             engine::RectTransform* rect = stone.get();
@@ -120,20 +105,14 @@ void Mission30::Btn_SignClick(int index) {
             engine::tween::Anchor(rect, rect->anchoredPosition() + by,
                                   LevelRandom::Range(0.5f, 1.0f));
         }
-        if (!host) return;
-        host->DelayStart(0.5f, [self] {
-            Mission30* level = self.get();
-            if (!level) return;
-            Extension::Visiable(level->Final(1), false);
-            Shake(level->Final(1), 1);
-            level->OpenWakeWindow(false, false, 1);
+        After(0.5f, [this] {
+            Show(Final(1), false);
+            Shake(Final(1), 1);
+            OpenWakeWindow(false, false, 1);
         });
         return;
     }
-    Extension::Visiable(Final(index), false);
+    Show(Final(index), false);
     Shake(Final(index), 2);
-    if (!host) return;
-    host->DelayStart(1.0f, [self] {
-        if (Mission30* level = self.get()) level->OpenWakeWindow(false, false, 1);
-    });
+    After(1.0f, [this] { OpenWakeWindow(false, false, 1); });
 }

@@ -4,8 +4,6 @@
 
 #include "core/extension.h"
 #include "game/levels/LevelCommon.h"
-#include "game/shell/UIRoot.h"
-#include "game/shell/Window_Bag.h"
 #include "platform/engine/log.h"
 #include "platform/engine/tween.h"
 
@@ -16,16 +14,6 @@ namespace {
 // Entered this often, the first door has nothing left to show but the blocked passage.
 constexpr int kLastStep = 2;
 constexpr float kArrowHitY = -168;
-
-engine::Image* At(const std::vector<engine::Ref<engine::Image>>& images, int index) {
-    const auto i = static_cast<std::size_t>(index);
-    return index >= 0 && i < images.size() ? images[i].get() : nullptr;
-}
-
-engine::Image* InputMask() {
-    UIRoot* root = UIRoot::Instance();
-    return root ? root->m_InputMask.get() : nullptr;
-}
 
 }  // namespace
 
@@ -75,21 +63,17 @@ void Mission31::Btn_DoorClick(int index) {
         OpenWakeWindow(true, true, 1);
         return;
     }
-    engine::Ref<Mission31> self(this);
-    if (auto zoom = Zoom(1.0f, 315))
-        zoom->OnComplete([self] {
-            if (Mission31* level = self.get()) level->ComeBack();
-        });
+    if (auto zoom = Zoom(1.0f, 315)) zoom->OnComplete([this] { ComeBack(); });
 }
 
 // Back out of the first door: the sign above it has changed, and the second time the way
 // through it is blocked.
 void Mission31::ComeBack() {
-    Extension::InVisiable(At(m_DoorTexts, m_Step));
+    Hide(At(m_DoorTexts, m_Step));
     ++m_Step;
-    Extension::Visiable(At(m_DoorTexts, m_Step));
+    Show(At(m_DoorTexts, m_Step));
     engine::Image* door = At(m_DoorOpens, 0);
-    Extension::InVisiable(door);
+    Hide(door);
     if (engine::Image* mask = InputMask()) {
         mask->set_raycastTarget(false);
         mask->set_color(engine::Color::Clear());
@@ -99,24 +83,19 @@ void Mission31::ComeBack() {
         view->set_localScale({1, 1, 1});
     }
     if (m_Step != kLastStep) return;
-    if (door) door->set_raycastTarget(false);
+    SetTaps(door, false);
     Extension::ShowImage(m_BlockImage.get(), true);
     Extension::ShowImage(m_ArrowImage.get(), false);
 }
 
 void Mission31::Btn_BlockClick() {
-    Window_Bag* bag = m_Bag.get();
-    if (!bag || !bag->IsSelect("M31Arrow")) return;
-    bag->UseItem(true);
+    if (!UseSelected("M31Arrow")) return;
     engine::RectTransform* arrow = m_ArrowTrans.get();
     if (!arrow) return;
-    engine::Ref<Mission31> self(this);
-    engine::tween::AnchorY(arrow, kArrowHitY, 0.5f)->OnComplete([self] {
-        Mission31* level = self.get();
-        if (!level) return;
-        Extension::InVisiable(level->m_ArrowImage.get(), false);
-        Extension::InVisiable(level->m_BlockImage.get(), false);
-        Extension::Visiable(level->m_BlockOpen.get(), false);
-        if (engine::Image* door = At(level->m_DoorOpens, 0)) door->set_raycastTarget(true);
+    engine::tween::AnchorY(arrow, kArrowHitY, 0.5f)->OnComplete([this] {
+        Hide(m_ArrowImage, false);
+        Hide(m_BlockImage, false);
+        Show(m_BlockOpen, false);
+        SetTaps(At(m_DoorOpens, 0), true);
     });
 }

@@ -1,12 +1,9 @@
 #include "game/levels/Mission32.h"
 
-#include "core/extension.h"
 #include "game/levels/LevelCommon.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/tween.h"
-
-using Korvane::Core::Extension;
 
 namespace {
 
@@ -16,10 +13,6 @@ constexpr float kSpotLeft = -205;
 constexpr float kSpotRight = -120;
 constexpr float kSpotBottom = -306;
 constexpr float kSpotTop = -235;
-
-bool Shown(const engine::Ref<engine::Image>& image) {
-    return image && image->color().a > 0;
-}
 
 }  // namespace
 
@@ -42,55 +35,48 @@ void Mission32::Describe(engine::ClassBuilder<Mission32>& c) {
 
 void Mission32::Btn_WhiteClick() {
     if (m_WhiteClick || !m_BaseballBar) return;
-    Extension::InVisiable(m_BaseballBar.get());
+    Hide(m_BaseballBar);
     m_WhiteClick = true;
 }
 
 void Mission32::Btn_ManClick() {
-    if (!m_WhiteClick) Extension::InVisiable(m_BaseballBar.get());
+    if (!m_WhiteClick) Hide(m_BaseballBar);
 }
 
 void Mission32::Btn_EnemyClick() {
     BlockInput();
-    Extension::InVisiable(m_EnemyStand.get());
-    Extension::Visiable(m_EnemyHit.get());
+    Hide(m_EnemyStand);
+    Show(m_EnemyHit);
     engine::RectTransform* ball = m_BaseballTrans.get();
     if (!ball) {
         engine::LogWarning("Mission32: there is no ball to play");
         return;
     }
-    engine::Ref<Mission32> self(this);
-    engine::Ref<engine::RectTransform> flying(ball);
     if (m_MovePos) {
-        engine::tween::Anchor(ball, {-118, 55}, 0.2f)->OnComplete([self, flying] {
-            Mission32* level = self.get();
-            if (!level) return;
-            Extension::InVisiable(level->m_BaseballBar.get());
-            Extension::InVisiable(level->m_ManStand.get());
-            Extension::Visiable(level->m_ManDie.get());
-            if (flying)
-                engine::tween::Anchor(flying.get(), {40, -280}, 0.5f)
-                    ->SetEase(engine::Ease::OutBounce);
-            level->OpenWakeWindow(true, true, 1);
+        engine::tween::Anchor(ball, {-118, 55}, 0.2f)->OnComplete([this] {
+            Hide(m_BaseballBar);
+            Hide(m_ManStand);
+            Show(m_ManDie);
+            engine::tween::Anchor(m_BaseballTrans.get(), {40, -280}, 0.5f)
+                ->SetEase(engine::Ease::OutBounce);
+            OpenWakeWindow(true, true, 1);
         });
         return;
     }
     engine::tween::Anchor(ball, {38, -117}, 0.2f)
         ->SetEase(engine::Ease::Linear)
-        ->OnComplete([self, flying] {
-            Mission32* level = self.get();
-            if (!level) return;
-            const bool batShown = Shown(level->m_BaseballBar);
-            Extension::InVisiable(level->m_BaseballBar.get());
-            Extension::InVisiable(level->m_ManStand.get());
-            if (level->m_WhiteClick)
-                Extension::Visiable(level->m_ManLeg.get());
+        ->OnComplete([this] {
+            const bool batShown = Shown(m_BaseballBar);
+            Hide(m_BaseballBar);
+            Hide(m_ManStand);
+            if (m_WhiteClick)
+                Show(m_ManLeg);
             else if (batShown)
-                Extension::Visiable(level->m_ManHit.get());
+                Show(m_ManHit);
             else
-                Extension::Visiable(level->m_ManPot.get());
-            if (flying) engine::tween::Anchor(flying.get(), {-255, 970}, 0.4f);
-            level->OpenWakeWindow(false, false, 1);
+                Show(m_ManPot);
+            engine::tween::Anchor(m_BaseballTrans.get(), {-255, 970}, 0.4f);
+            OpenWakeWindow(false, false, 1);
         });
 }
 
@@ -136,6 +122,6 @@ void M32DragWhite::OnEndDrag(engine::PointerEventData& eventData) {
         level->m_MovePos = true;
     else
         engine::LogWarning("M32DragWhite on " + name() + " has no level to tell");
-    if (auto* image = GetComponent<engine::Image>()) image->set_raycastTarget(false);
+    SetTaps(GetComponent<engine::Image>(), false);
     m_Trans->set_anchoredPosition(kSpot);
 }

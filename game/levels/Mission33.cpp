@@ -1,30 +1,14 @@
 #include "game/levels/Mission33.h"
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
-#include "core/extension.h"
 #include "game/levels/LevelCommon.h"
-#include "game/shell/UIRoot.h"
-#include "platform/engine/input.h"
 #include "platform/engine/tween.h"
-#include "platform/engine/ui/event_system.h"
-
-using Korvane::Core::Extension;
 
 namespace {
 
 constexpr const char* kTimer = "Timer";
 constexpr float kShotSeconds = 0.2f;
-
-void Show(const engine::Ref<engine::Image>& image) {
-    if (image) Extension::Visiable(image.get());
-}
-
-void Hide(const engine::Ref<engine::Image>& image) {
-    if (image) Extension::InVisiable(image.get(), false);
-}
 
 void Fire(const engine::Ref<engine::Image>& boom) {
     if (boom) engine::tween::Scale(boom->rectTransform(), 1.0f, kShotSeconds);
@@ -60,7 +44,7 @@ engine::Routine Mission33::Timer() {
         co_await engine::WaitForSeconds(1);
     }
     BlockInput();
-    Hide(m_EnemyStand);
+    Hide(m_EnemyStand, false);
     Show(m_EnemyShotSelf);
     Fire(m_EnemyBoom);
     OpenWakeWindow(false, false, 1);
@@ -68,7 +52,7 @@ engine::Routine Mission33::Timer() {
 
 void Mission33::Btn_GunClick() {
     if (!m_Gun) return;
-    m_Gun->set_raycastTarget(false);
+    SetTaps(m_Gun, false);
     m_Gun->rectTransform()->set_localScale({-1, 1, 1});
     m_GunFlip = true;
 }
@@ -77,8 +61,8 @@ void Mission33::Btn_ShotEnemy() {
     engine::StopAllRoutines(this);
     BlockInput();
     if (m_TimeText) m_TimeText->set_text("");
-    Hide(m_ManStand);
-    Hide(m_Gun);
+    Hide(m_ManStand, false);
+    Hide(m_Gun, false);
     const bool result = m_GunFlip;
     if (result) {
         Show(m_ManShotSelf);

@@ -1,21 +1,13 @@
 #include "game/levels/Mission35.h"
 
-#include "core/extension.h"
 #include "game/levels/LevelCommon.h"
-#include "game/shell/Window_Bag.h"
 #include "platform/engine/tween.h"
-
-using Korvane::Core::Extension;
 
 namespace {
 
 constexpr const char* kHammer = "M35Hummer";
 // Where the train comes to a stop before the man.
 constexpr float kTrainStopX = 120;
-
-void Show(const engine::Ref<engine::Image>& image) {
-    if (image) Extension::Visiable(image.get());
-}
 
 }  // namespace
 
@@ -32,12 +24,6 @@ void Mission35::Describe(engine::ClassBuilder<Mission35>& c) {
         .handler("Btn_SwitchCLick", &Mission35::Btn_SwitchCLick)
         .handler("Btn_ManClick", &Mission35::Btn_ManClick)
         .handler("Btn_Hole", &Mission35::Btn_Hole);
-}
-
-bool Mission35::TakeHammer() {
-    if (!m_Bag || !m_Bag->IsSelect(kHammer)) return false;
-    m_Bag->UseItem(true);
-    return true;
 }
 
 void Mission35::Btn_TrafficLightClick() {
@@ -60,9 +46,8 @@ void Mission35::Btn_SwitchCLick() {
 }
 
 void Mission35::Btn_ManClick() {
-    if (!m_Bag || !m_Bag->IsSelect(kHammer)) return;
+    if (!UseSelected(kHammer)) return;
     BlockInput();
-    m_Bag->UseItem(true);
     if (m_TrainTrans) engine::tween::AnchorX(m_TrainTrans.get(), kTrainStopX, 0.5f);
     auto hit = engine::tween::NewSequence();
     hit->SetTarget(this);
@@ -73,14 +58,14 @@ void Mission35::Btn_ManClick() {
         hit->AppendInterval(0.5f);
     hit->AppendCallback([this] {
         Show(m_HummerImage);
-        engine::Image* train = m_TrainTrans ? m_TrainTrans->GetComponent<engine::Image>() : nullptr;
+        engine::Image* train = ImageOf(m_TrainTrans);
         if (train && m_TrainBreak) train->sprite = m_TrainBreak;
         OpenWakeWindow(false, false, 1);
     });
 }
 
 void Mission35::Btn_Hole() {
-    if (!TakeHammer()) return;
+    if (!UseSelected(kHammer)) return;
     BlockInput();
     Show(m_HoleImage);
     if (m_ManTrans) engine::tween::AnchorY(m_ManTrans.get(), -950, 1);

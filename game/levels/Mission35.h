@@ -26,7 +26,4 @@ class Mission35 : public MissionBase {
     engine::Ref<engine::RectTransform> m_TrainTrans;
     engine::Ref<engine::RectTransform> m_TrainTran2;
     std::shared_ptr<engine::Sprite> m_TrainBreak;
-
-  private:
-    bool TakeHammer();
 };

@@ -2,22 +2,13 @@
 
 #include <utility>
 
-#include "core/extension.h"
 #include "game/levels/LevelCommon.h"
-#include "game/shell/GameDataManager.h"
-#include "game/shell/Window_Bag.h"
 #include "platform/engine/log.h"
 #include "platform/engine/tween.h"
-
-using Korvane::Core::Extension;
 
 namespace {
 
 constexpr const char* kSpringItem = "M37Spring";
-
-engine::Image* ImageOf(const engine::Ref<engine::RectTransform>& rect) {
-    return rect ? rect->GetComponent<engine::Image>() : nullptr;
-}
 
 }  // namespace
 
@@ -39,18 +30,13 @@ void Mission37::Describe(engine::ClassBuilder<Mission37>& c) {
 void Mission37::GetSpring() {
     if (m_GetSpring) return;
     m_GetSpring = true;
-    std::optional<ItemInfo> spring = GameDataManager::GetItemInfo(kSpringItem);
-    if (!spring) {
-        engine::LogError("Mission37: no item \"M37Spring\" in the item table");
-        return;
-    }
-    if (m_Bag) m_Bag->GetItem(*spring, true);
+    TakeItem(kSpringItem);
 }
 
 void Mission37::Bounce(std::function<void()> then) {
     BlockInput();
-    Extension::InVisiable(m_LeftArrow.get(), false);
-    Extension::InVisiable(m_RightArrow.get(), false);
+    Hide(m_LeftArrow, false);
+    Hide(m_RightArrow, false);
     engine::RectTransform* man = m_ManTrans.get();
     if (!man) {
         engine::LogError("Mission37: no man to bounce");
@@ -65,9 +51,8 @@ void Mission37::Bounce(std::function<void()> then) {
 }
 
 void Mission37::Btn_SetSpring() {
-    if (!m_Bag || !m_Bag->IsSelect(kSpringItem)) return;
-    m_Bag->UseItem(true);
-    Extension::Visiable(m_Spring.get());
+    if (!UseSelected(kSpringItem)) return;
+    Show(m_Spring);
     Bounce([this] {
         engine::RectTransform* ball = m_WhiteBall.get();
         if (!ball) return;
@@ -77,9 +62,9 @@ void Mission37::Btn_SetSpring() {
             ->Join(engine::tween::Anchor(ball, {14, -53}, 0.5f));
         fly->SetTarget(this);
         fly->OnComplete([this] {
-            Extension::InVisiable(ImageOf(m_WhiteBall));
-            Extension::InVisiable(ImageOf(m_ManTrans));
-            Extension::Visiable(m_ManHited.get());
+            Hide(ImageOf(m_WhiteBall));
+            Hide(ImageOf(m_ManTrans));
+            Show(m_ManHited);
             OpenWakeWindow(true, true, 1);
         });
     });
@@ -94,7 +79,7 @@ void Mission37::PotBlackBall(float mirror) {
             engine::RectTransform* black = m_BlackBall.get();
             if (!black) return;
             engine::tween::Anchor(black, {-175 * mirror, 373}, 0.5f)->OnComplete([this] {
-                Extension::InVisiable(ImageOf(m_BlackBall));
+                Hide(ImageOf(m_BlackBall));
                 OpenWakeWindow(false, false, 1);
             });
         });

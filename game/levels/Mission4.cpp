@@ -2,8 +2,6 @@
 
 #include "core/extension.h"
 #include "game/levels/LevelCommon.h"
-#include "game/shell/GameDataManager.h"
-#include "game/shell/Window_Bag.h"
 #include "platform/engine/tween.h"
 
 using Korvane::Core::Extension;
@@ -39,15 +37,14 @@ void Mission4::Start() {
 }
 
 void Mission4::Btn_GetBible() {
-    if (Window_Bag* bag = m_Bag.get())
-        bag->GetItem(ItemInfo("M4Bible", m_BibleSprite, ItemType::BagPop, nullptr), true);
+    TakeItem("M4Bible", m_BibleSprite, ItemType::BagPop);
     Extension::HideImage(m_BibleImage.get(), false);
 }
 
 void Mission4::Btn_BreakPoster() {
     if (!m_BreakPoster) {
         m_BreakPoster = true;
-        Extension::Visiable(m_PosterBreak.get());
+        Show(m_PosterBreak);
         return;
     }
     if (m_BigHole) {
@@ -55,41 +52,32 @@ void Mission4::Btn_BreakPoster() {
         OpenWakeWindow(false, false, 1);
         return;
     }
-    Window_Bag* bag = m_Bag.get();
-    if (!bag) return;
-    if (bag->IsSelect("M4Hummer")) {
-        bag->UseItem(true);
+    if (UseSelected("M4Hummer")) {
         m_BigHole = true;
-        Extension::Visiable(m_WallBreak.get());
-    } else if (bag->IsSelect("Brike")) {
+        Show(m_WallBreak);
+    } else if (UseSelected("Brike")) {
         BlockInput();
-        bag->UseItem(true);
-        Extension::Visiable(m_HolderImage.get());
+        Show(m_HolderImage);
         OpenWakeWindow(true, true, 1);
     }
 }
 
 void Mission4::Btn_BreakWall() {
-    Window_Bag* bag = m_Bag.get();
-    if (!bag || !bag->IsSelect("M4Hummer")) return;
-    bag->UseItem(true);
-    if (engine::Image* trigger = m_BreakWallTrigger.get()) trigger->set_raycastTarget(false);
-    Extension::Visiable(m_BreakWall2Image.get(), true);
-    Extension::Visiable(m_BrikeImage.get());
-    Extension::InVisiable(m_chaiImage.get());
+    if (!UseSelected("M4Hummer")) return;
+    SetTaps(m_BreakWallTrigger, false);
+    Show(m_BreakWall2Image, true);
+    Show(m_BrikeImage);
+    Hide(m_chaiImage);
 }
 
 void Mission4::Btn_GetBrike() {
-    if (Window_Bag* bag = m_Bag.get())
-        bag->GetItem(ItemInfo("Brike", m_BrikeSprite, ItemType::Normal, nullptr), true);
-    if (engine::Image* hole = m_BreakWall2Image.get()) hole->set_raycastTarget(false);
+    TakeItem("Brike", m_BrikeSprite);
+    SetTaps(m_BreakWall2Image, false);
     Extension::HideImage(m_BrikeImage.get());
 }
 
 void Mission4::Btn_WindowClick() {
-    Window_Bag* bag = m_Bag.get();
-    if (!bag || !bag->IsSelect("M4Hummer")) return;
-    bag->UseItem(true);
+    if (!UseSelected("M4Hummer")) return;
     BlockInput();
     if (engine::RectTransform* zous = m_ZousTrans.get()) engine::tween::AnchorX(zous, -160, 2);
     OpenWakeWindow(false, false, 2);
@@ -99,8 +87,7 @@ void Mission4::Btn_EraserText() {
     BlockInput();
     if (engine::Text* writing = m_EraserText.get()) writing->set_text("hope is a good thing");
     Extension::ShowImage(m_TollietWaterImage.get())->SetLoops(2, engine::LoopType::Yoyo);
-    engine::Ref<Mission4> self = this;
-    Extension::ShowImage(m_TollietMusicImage.get())->OnComplete([self] {
-        if (Mission4* level = self.get()) level->OpenWakeWindow(false, false, 1);
+    Extension::ShowImage(m_TollietMusicImage.get())->OnComplete([this] {
+        OpenWakeWindow(false, false, 1);
     });
 }

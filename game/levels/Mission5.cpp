@@ -4,8 +4,6 @@
 
 #include "core/extension.h"
 #include "game/levels/LevelCommon.h"
-#include "game/shell/GameDataManager.h"
-#include "game/shell/Window_Bag.h"
 #include "platform/engine/tween.h"
 
 using Korvane::Core::Extension;
@@ -31,10 +29,6 @@ constexpr std::array<SlingLoad, 5> kLoads{{
 }};
 constexpr int kBall = 3;
 constexpr int kMan = 4;
-
-void TapsOff(engine::Image* image) {
-    if (image) image->set_raycastTarget(false);
-}
 
 }  // namespace
 
@@ -72,43 +66,33 @@ void Mission5::Describe(engine::ClassBuilder<Mission5>& c) {
         .handler("Btn_SetSlingShot", &Mission5::Btn_SetSlingShot);
 }
 
-void Mission5::Take(const char* name, const std::shared_ptr<engine::Sprite>& sprite) {
-    if (Window_Bag* bag = m_Bag.get())
-        bag->GetItem(ItemInfo(name, sprite, ItemType::Normal, nullptr), true);
-}
-
-engine::Image* Mission5::LoadImage(int index) const {
-    const auto i = static_cast<std::size_t>(index);
-    return i < m_SetImages.size() ? m_SetImages[i].get() : nullptr;
-}
-
 void Mission5::Btn_GetBall() {
     Extension::HideImage(m_BallImage.get(), false);
-    Take("Ball", m_BallSprite);
+    TakeItem("Ball", m_BallSprite);
 }
 
 void Mission5::Btn_GetGameConsolo() {
-    Take("GameConsolo", m_GameConsoloSprite);
+    TakeItem("GameConsolo", m_GameConsoloSprite);
     Extension::HideImage(m_GameConsoloImage.get(), false);
 }
 
 void Mission5::Btn_GetAirPlane() {
-    Take("AirPlane", m_AirPlaneSprite);
+    TakeItem("AirPlane", m_AirPlaneSprite);
     Extension::HideImage(m_AirPlaneImage.get(), false);
 }
 
 void Mission5::Btn_GetBird() {
-    Take("Bird", m_BirdSprite);
+    TakeItem("Bird", m_BirdSprite);
     Extension::HideImage(m_BirdImage.get(), false);
 }
 
 void Mission5::Btn_OpenLeftTable() {
-    if (!m_TableImages.empty()) Extension::Visiable(m_TableImages[0].get(), false);
+    Show(At(m_TableImages, 0), false);
 }
 
 void Mission5::Btn_OpenRightTable() {
-    if (m_TableImages.size() > 1) Extension::Visiable(m_TableImages[1].get(), false);
-    Extension::Visiable(m_GameConsoloImage.get(), true);
+    Show(At(m_TableImages, 1), false);
+    Show(m_GameConsoloImage, true);
 }
 
 void Mission5::Btn_XClick() {
@@ -124,23 +108,20 @@ void Mission5::Btn_SetSlingShot() {
     for (std::size_t i = 0; i < kLoads.size(); ++i) {
         const SlingLoad& load = kLoads[i];
         if (!(this->*load.flag)) continue;
-        Extension::InVisiable(LoadImage(static_cast<int>(i)));
-        Take(load.item, this->*load.sprite);
+        Hide(At(m_SetImages, static_cast<int>(i)));
+        TakeItem(load.item, this->*load.sprite);
         this->*load.flag = false;
-        Extension::Visiable(m_StraightImage.get());
-        Extension::InVisiable(m_BendImage.get());
+        Show(m_StraightImage);
+        Hide(m_BendImage);
         return;
     }
-    Window_Bag* bag = m_Bag.get();
-    if (!bag) return;
     for (std::size_t i = 0; i < kLoads.size(); ++i) {
         const SlingLoad& load = kLoads[i];
-        if (!bag->IsSelect(load.item)) continue;
+        if (!UseSelected(load.item)) continue;
         this->*load.flag = true;
-        Extension::Visiable(LoadImage(static_cast<int>(i)));
-        Extension::InVisiable(m_StraightImage.get());
-        Extension::Visiable(m_BendImage.get());
-        bag->UseItem(true);
+        Show(At(m_SetImages, static_cast<int>(i)));
+        Hide(m_StraightImage);
+        Show(m_BendImage);
         return;
     }
 }
@@ -151,16 +132,15 @@ void Mission5::Btn_ManClick() {
         if (!(this->*load.flag)) continue;
         BlockInput();
         this->*load.flag = false;
-        engine::Image* shot = LoadImage(k);
-        TapsOff(m_ShotTrigger.get());
+        engine::Image* shot = At(m_SetImages, k);
+        SetTaps(m_ShotTrigger, false);
         if (!shot) return;
         engine::tween::Anchor(shot->rectTransform(), kSleeperPos, 0.1f);
         engine::tween::Scale(shot->rectTransform(), 0.5f, 0.1f)->OnComplete([this, k, shot] {
-            Extension::InVisiable(shot);
-            if (static_cast<std::size_t>(k) < m_GetImages.size())
-                Extension::Visiable(m_GetImages[static_cast<std::size_t>(k)].get());
-            Extension::InVisiable(m_ManImage.get(), false);
-            Extension::Visiable(m_ManGetImage.get());
+            Hide(shot);
+            Show(At(m_GetImages, k));
+            Hide(m_ManImage, false);
+            Show(m_ManGetImage);
             OpenWakeWindow(false, false, 1);
         });
         return;
@@ -168,16 +148,16 @@ void Mission5::Btn_ManClick() {
     if (m_SetBall) {
         BlockInput();
         m_SetBall = false;
-        TapsOff(m_ShotTrigger.get());
-        engine::Image* ball = LoadImage(kBall);
+        SetTaps(m_ShotTrigger, false);
+        engine::Image* ball = At(m_SetImages, kBall);
         if (!ball) return;
         engine::tween::Anchor(ball->rectTransform(), kSleeperPos, 0.1f)->OnComplete([this, ball] {
-            Extension::InVisiable(m_ManImage.get(), false);
+            Hide(m_ManImage, false);
             engine::tween::AnchorY(ball->rectTransform(), 264, 1)->SetEase(engine::Ease::OutBounce);
             engine::tween::ShakeRotation(ball->rectTransform(), 3, engine::Vector3{0, 0, 90}, 5, 45)
                 ->OnComplete([this, ball] {
-                    Extension::InVisiable(ball);
-                    Extension::Visiable(m_ManOutImage.get());
+                    Hide(ball);
+                    Show(m_ManOutImage);
                     OpenWakeWindow(false, false, 1);
                 });
         });
@@ -185,7 +165,7 @@ void Mission5::Btn_ManClick() {
     }
     if (m_LeftBall) {
         Extension::HideImage(m_ManImage.get(), false);
-        Take("Man", m_ManSprite);
+        TakeItem("Man", m_ManSprite);
         return;
     }
     if (engine::Image* ball = m_BallImage.get()) {
@@ -199,12 +179,12 @@ void Mission5::Btn_BallPlayerClick() {
     if (!m_SetMan) return;
     BlockInput();
     m_SetMan = false;
-    TapsOff(m_ShotTrigger.get());
-    engine::Image* man = LoadImage(kMan);
+    SetTaps(m_ShotTrigger, false);
+    engine::Image* man = At(m_SetImages, kMan);
     if (!man) return;
     engine::tween::Anchor(man->rectTransform(), kBallPlayerPos, 0.2f)->OnComplete([this, man] {
-        Extension::Visiable(m_BallPlayerHitImage.get());
-        Extension::InVisiable(m_BallPlayerImage.get());
+        Show(m_BallPlayerHitImage);
+        Hide(m_BallPlayerImage);
         engine::tween::AnchorX(man->rectTransform(), -400, 0.2f);
         OpenWakeWindow(true, true, 1);
     });

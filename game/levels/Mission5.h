@@ -56,8 +56,4 @@ class Mission5 : public MissionBase {
     bool m_SetGameConsolo = false;
     bool m_SetBall = false;
     bool m_SetMan = false;
-
-  private:
-    void Take(const char* name, const std::shared_ptr<engine::Sprite>& sprite);
-    engine::Image* LoadImage(int index) const;
 };

@@ -1,9 +1,7 @@
 #include "game/levels/Mission7.h"
 
-#include "core/CoroutineManager.h"
 #include "core/extension.h"
 #include "game/levels/LevelCommon.h"
-#include "game/shell/UIRoot.h"
 #include "platform/engine/input.h"
 #include "platform/engine/tween.h"
 
@@ -16,12 +14,6 @@ constexpr float kTiltRise = 0.5f;
 // The card the grandmother stands behind once the shuffle is done.
 constexpr int kWinningCard = 2;
 constexpr float kSeeThroughAlpha = 0.75f;
-
-engine::RectTransform* RectOf(const std::vector<engine::Ref<engine::Image>>& images,
-                              std::size_t i) {
-    engine::Image* image = i < images.size() ? images[i].get() : nullptr;
-    return image ? image->rectTransform() : nullptr;
-}
 
 }  // namespace
 
@@ -40,7 +32,7 @@ void Mission7::Describe(engine::ClassBuilder<Mission7>& c) {
 
 void Mission7::Btn_Start() {
     BlockInput();
-    if (m_Trigger) m_Trigger->set_raycastTarget(false);
+    SetTaps(m_Trigger, false);
     auto shuffle = engine::tween::NewSequence();
     shuffle->SetTarget(this);
     // Cards the eye has already seen through stand up see-through.
@@ -50,18 +42,16 @@ void Mission7::Btn_Start() {
     for (auto& poker : m_Pokers)
         if (poker) shuffle->Insert(0, engine::tween::Fade(poker.get(), standing, 0.1f));
     const float moves = 0.1f + 1.0f;
-    shuffle->InsertCallback(moves, [this] {
-        if (m_GirlImages.size() > 1) Extension::InVisiable(m_GirlImages[1].get());
-    });
-    if (auto* card = RectOf(m_Pokers, 1))
+    shuffle->InsertCallback(moves, [this] { Hide(At(m_GirlImages, 1)); });
+    if (auto* card = RectOf(At(m_Pokers, 1)))
         shuffle->Insert(moves, engine::tween::AnchorX(card, -200, 0.25f));
-    if (auto* card = RectOf(m_Pokers, 2))
+    if (auto* card = RectOf(At(m_Pokers, 2)))
         shuffle->Insert(moves, engine::tween::AnchorX(card, 0, 0.25f));
-    if (auto* card = RectOf(m_Pokers, 0))
+    if (auto* card = RectOf(At(m_Pokers, 0)))
         shuffle->Insert(moves, engine::tween::AnchorX(card, 200, 0.5f));
     shuffle->InsertCallback(moves + 0.5f, [this] {
         for (auto& girl : m_GirlImages)
-            Extension::Visiable(girl.get());
+            Show(girl);
         ReleaseInput();
         m_open = m_eyeOpen;
     });
@@ -70,18 +60,13 @@ void Mission7::Btn_Start() {
 void Mission7::Btn_OpenEye() {
     if (!m_showYZB) {
         for (auto& eye : m_EyeImages)
-            Extension::Visiable(eye.get());
-        Extension::Visiable(m_EyeTag.get());
+            Show(eye);
+        Show(m_EyeTag);
         m_showYZB = true;
         return;
     }
     Extension::HideImage(m_EyeTag.get(), false);
-    if (m_GirlImages.size() > 1) {
-        if (engine::Image* girl = m_GirlImages[1].get()) {
-            girl->sprite = m_GrandMonSprite;
-            girl->SetNativeSize();
-        }
-    }
+    SetPicture(At(m_GirlImages, 1), m_GrandMonSprite);
     m_eyeOpen = true;
     m_open = true;
     for (auto& poker : m_Pokers)
@@ -94,15 +79,14 @@ void Mission7::Btn_PokerClick(int index) {
     if (m_eyeOpen) {
         win = index == kWinningCard;
     } else {
-        if (m_EyeTag) m_EyeTag->set_raycastTarget(false);
+        SetTaps(m_EyeTag, false);
     }
     m_open = true;
     OpenWakeWindow(win, win, 1);
     for (auto& poker : m_Pokers)
-        if (poker) poker->set_raycastTarget(false);
-    const auto i = static_cast<std::size_t>(index);
-    if (index >= 0 && i < m_Pokers.size()) Extension::InVisiable(m_Pokers[i].get());
-    if (index >= 0 && i < m_DownPokers.size()) Extension::Visiable(m_DownPokers[i].get());
+        SetTaps(poker, false);
+    Hide(At(m_Pokers, index));
+    Show(At(m_DownPokers, index));
 }
 
 void Mission7::FixedUpdate() {
@@ -114,18 +98,13 @@ void Mission7::FixedUpdate() {
     }
     m_open = true;
     BlockInput();
-    auto* host = Korvane::Core::CoroutineManager::Instance();
-    if (!host) return;
-    engine::Ref<Mission7> self(this);
-    host->DelayStart(1.0f, [self] {
-        Mission7* level = self.get();
-        if (!level) return;
-        for (auto& girl : level->m_GirlImages)
+    After(1.0f, [this] {
+        for (auto& girl : m_GirlImages)
             if (girl) girl->SetNativeSize();
-        for (auto& poker : level->m_Pokers)
-            Extension::InVisiable(poker.get(), false);
-        for (auto& down : level->m_DownPokers)
-            Extension::Visiable(down.get());
-        level->OpenWakeWindow(false, false, 1);
+        for (auto& poker : m_Pokers)
+            Hide(poker, false);
+        for (auto& down : m_DownPokers)
+            Show(down);
+        OpenWakeWindow(false, false, 1);
     });
 }

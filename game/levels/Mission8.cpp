@@ -4,8 +4,6 @@
 
 #include "core/extension.h"
 #include "game/levels/LevelCommon.h"
-#include "game/shell/GameDataManager.h"
-#include "game/shell/Window_Bag.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/transform.h"
 #include "platform/engine/tween.h"
@@ -18,15 +16,6 @@ namespace {
 // Where the thief stands at the open safe.
 constexpr engine::Vector2 kAtSafe{59.5f, -10.f};
 constexpr float kRunOffX = -450.f;
-
-engine::RectTransform* RectOf(const engine::Ref<engine::Image>& image) {
-    return image ? image->rectTransform() : nullptr;
-}
-
-engine::Image* At(const std::vector<engine::Ref<engine::Image>>& images, int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= images.size()) return nullptr;
-    return images[static_cast<std::size_t>(index)].get();
-}
 
 }  // namespace
 
@@ -83,11 +72,6 @@ engine::RectTransform* Mission8::Money() const {
     return RectOf(m_ThiefMoney);
 }
 
-void Mission8::Take(const char* name, const std::shared_ptr<engine::Sprite>& sprite) {
-    if (Window_Bag* bag = m_Bag.get())
-        bag->GetItem(ItemInfo(name, sprite, ItemType::Normal, nullptr), true);
-}
-
 void Mission8::Lose() {
     OpenWakeWindow(false, false, 1);
 }
@@ -115,47 +99,42 @@ void Mission8::KnockedAside(engine::RectTransform* helper, float x, float xTime,
 }
 
 void Mission8::Btn_OpenTable(int index) {
-    if (engine::Image* table = At(m_TableImages, index)) Extension::Visiable(table, false);
-    if (engine::Image* item = At(m_TableItemImages, index)) Extension::Visiable(item, true);
+    Show(At(m_TableImages, index), false);
+    Show(At(m_TableItemImages, index), true);
 }
 
 void Mission8::Btn_GetAxe() {
     Extension::HideImage(At(m_TableItemImages, 0), false);
-    Take("Axe", m_AxeSprite);
-    if (engine::Image* table = m_TableBreakImage.get()) table->set_raycastTarget(true);
+    TakeItem("Axe", m_AxeSprite);
+    SetTaps(m_TableBreakImage, true);
 }
 
 void Mission8::Btn_GetRing() {
     Extension::HideImage(At(m_TableItemImages, 1), false);
-    Take("Ring", m_RingSprite);
+    TakeItem("Ring", m_RingSprite);
 }
 
 void Mission8::Btn_BreakTables() {
-    Window_Bag* bag = m_Bag.get();
-    if (!bag || !bag->IsSelect("Axe")) return;
-    bag->UseItem(true);
-    if (engine::Image* table = m_TableBreakImage.get()) Extension::Visiable(table, false);
-    if (engine::Image* board = m_BoardImage.get()) Extension::Visiable(board, true);
+    if (!UseSelected("Axe")) return;
+    Show(m_TableBreakImage, false);
+    Show(m_BoardImage, true);
 }
 
 void Mission8::Btn_GetBoard() {
     Extension::HideImage(m_BoardImage.get(), false);
-    Take("Board", m_BoardSprite);
+    TakeItem("Board", m_BoardSprite);
 }
 
 void Mission8::Btn_GetRope() {
     Extension::HideImage(m_RopeImage.get(), false);
-    Take("Rope", m_RopeSprite);
+    TakeItem("Rope", m_RopeSprite);
 }
 
 void Mission8::Btn_OpenSafeBox() {
-    Window_Bag* bag = m_Bag.get();
-    auto selected = [bag](const char* name) { return bag && bag->IsSelect(name); };
-
     if (m_SetBoard) {
         // The thief blows the boarded safe open with a bomb from his bag.
         BlockInput();
-        if (engine::Image* bomb = m_BoobImage.get()) Extension::Visiable(bomb);
+        Show(m_BoobImage);
         tween::Anchor(Thief(), {-124, -12}, 0.5f)->OnComplete([this] {
             tween::Anchor(Thief(), {0, -260}, 0.5f);
             engine::RectTransform* bomb = RectOf(m_BoobImage);
@@ -163,12 +142,12 @@ void Mission8::Btn_OpenSafeBox() {
                 bomb->gameObject()->SetParent(Thief()->parent()->gameObject(), true);
             const engine::Vector2 here = bomb ? bomb->anchoredPosition() : engine::Vector2{};
             tween::AnchorJump(bomb, here, 100, 1, 0.5f)->OnComplete([this] {
-                if (m_BoobImage) Extension::InVisiable(m_BoobImage.get());
-                if (m_SafeBoxBoardImage) Extension::InVisiable(m_SafeBoxBoardImage.get());
+                Hide(m_BoobImage);
+                Hide(m_SafeBoxBoardImage);
                 engine::Image* boom = m_BoomImage.get();
                 tween::Scale(boom ? boom->transform() : nullptr, 1, 0.5f)->OnComplete([this] {
-                    if (m_BoomImage) Extension::InVisiable(m_BoomImage.get());
-                    if (m_SafeBoxOpenImage) Extension::Visiable(m_SafeBoxOpenImage.get());
+                    Hide(m_BoomImage);
+                    Show(m_SafeBoxOpenImage);
                     tween::Anchor(Thief(), kAtSafe, 0.5f)->OnComplete([this] { RunAway(1); });
                 });
             });
@@ -178,40 +157,37 @@ void Mission8::Btn_OpenSafeBox() {
     if (m_SetRope) {
         // The thief cuts the rope with his knife.
         BlockInput();
-        if (engine::Image* knife = m_KnifeImage.get()) Extension::Visiable(knife);
+        Show(m_KnifeImage);
         tween::Anchor(Thief(), {-3.1f, -57}, 0.5f)->OnComplete([this] {
             tween::Anchor(Thief(), {181.7f, 57.5f}, 0.1f);
             tween::Fill(m_RopeKnifeLight.get(), 1, 0.1f)->OnComplete([this] {
                 tween::Fade(m_KnifeImage.get(), 0, 0.1f);
-                if (m_RopeOpenImage) Extension::Visiable(m_RopeOpenImage.get());
+                Show(m_RopeOpenImage);
                 tween::Fade(m_RopeKnifeLight.get(), 0, 0.1f)->OnComplete([this] {
-                    if (m_SafeBoxOpenImage) Extension::Visiable(m_SafeBoxOpenImage.get());
-                    if (m_RopeCloseImage) Extension::InVisiable(m_RopeCloseImage.get());
-                    if (m_RopeOpenImage) Extension::InVisiable(m_RopeOpenImage.get());
+                    Show(m_SafeBoxOpenImage);
+                    Hide(m_RopeCloseImage);
+                    Hide(m_RopeOpenImage);
                     tween::Anchor(Thief(), kAtSafe, 0.2f)->OnComplete([this] { RunAway(1); });
                 });
             });
         });
         return;
     }
-    if (selected("Board")) {
-        bag->UseItem(true);
-        if (m_SafeBoxBoardImage) Extension::Visiable(m_SafeBoxBoardImage.get());
+    if (UseSelected("Board")) {
+        Show(m_SafeBoxBoardImage);
         m_SetBoard = true;
         return;
     }
-    if (selected("Rope")) {
-        bag->UseItem(true);
-        if (m_RopeCloseImage) Extension::Visiable(m_RopeCloseImage.get());
+    if (UseSelected("Rope")) {
+        Show(m_RopeCloseImage);
         m_SetRope = true;
         return;
     }
-    if (selected("Ring")) {
-        bag->UseItem(true);
-        if (m_RingImage) Extension::Visiable(m_RingImage.get());
+    if (UseSelected("Ring")) {
+        Show(m_RingImage);
         BlockInput();
         tween::Anchor(Thief(), kAtSafe, 0.5f)->OnComplete([this] {
-            if (m_SafeBoxOpenImage) Extension::Visiable(m_SafeBoxOpenImage.get());
+            Show(m_SafeBoxOpenImage);
             KnockedAside(m_GanDaoFuTrans.get(), -53, 0.5f, -125);
         });
         return;
@@ -220,22 +196,22 @@ void Mission8::Btn_OpenSafeBox() {
     // The bare safe: input stays free, so the alarm can still be rung while he runs. The
     // open safe is the picture that was tapped, so it takes no second tap.
     m_Open = true;
-    if (m_SafeBoxOpenImage) Extension::Visiable(m_SafeBoxOpenImage.get(), false);
+    Show(m_SafeBoxOpenImage, false);
     tween::Anchor(Thief(), kAtSafe, 0.5f)->OnComplete([this] {
-        if (m_ThiefImage) Extension::InVisiable(m_ThiefImage.get());
-        if (m_ThiefMoney) Extension::Visiable(m_ThiefMoney.get());
+        Hide(m_ThiefImage);
+        Show(m_ThiefMoney);
         tween::AnchorX(Money(), kRunOffX, 1.5f)->OnComplete([this] { Lose(); });
     });
 }
 
 void Mission8::Btn_OpenAlarm() {
     BlockInput();
-    if (m_AlarmOpenImage) Extension::Visiable(m_AlarmOpenImage.get(), false);
+    Show(m_AlarmOpenImage, false);
     if (m_Open) {
         for (std::size_t i = 0; i < m_PoliceImage.size() && i < 2; ++i) {
             engine::Image* police = m_PoliceImage[i].get();
             if (!police) continue;
-            Extension::Visiable(police);
+            Show(police);
             tween::AnchorX(police->rectTransform(), i == 0 ? 250.f : -250.f, 0.5f);
         }
         // Stopping the getaway also drops the loss waiting at its end. Once that loss has

@@ -61,7 +61,6 @@ class Mission8 : public MissionBase {
   private:
     engine::RectTransform* Thief() const;
     engine::RectTransform* Money() const;
-    void Take(const char* name, const std::shared_ptr<engine::Sprite>& sprite);
     // The thief swaps for the thief with the money (after 0.5 s, in 0.1 s); then() runs when
     // the swap is done.
     void SwapForMoney(std::function<void()> then);

@@ -4,35 +4,12 @@
 
 #include "core/extension.h"
 #include "game/levels/LevelCommon.h"
-#include "game/shell/GameDataManager.h"
 #include "game/shell/Window_Bag.h"
 #include "platform/engine/transform.h"
 #include "platform/engine/tween.h"
 
 using Korvane::Core::Extension;
 namespace tween = engine::tween;
-
-namespace {
-
-template <class T>
-T* At(const std::vector<engine::Ref<T>>& list, int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return nullptr;
-    return list[static_cast<std::size_t>(index)].get();
-}
-
-std::shared_ptr<engine::Sprite> SpriteAt(const std::vector<std::shared_ptr<engine::Sprite>>& list,
-                                         int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return nullptr;
-    return list[static_cast<std::size_t>(index)];
-}
-
-void SetPicture(engine::Image* image, std::shared_ptr<engine::Sprite> sprite) {
-    if (!image) return;
-    image->sprite = std::move(sprite);
-    image->SetNativeSize();
-}
-
-}  // namespace
 
 void Mission9::Describe(engine::ClassBuilder<Mission9>& c) {
     c.field("m_PlayerImage", &Mission9::m_PlayerImage)
@@ -51,19 +28,14 @@ void Mission9::Describe(engine::ClassBuilder<Mission9>& c) {
 }
 
 int Mission9::SelectedIndex() const {
-    const Window_Bag* bag = m_Bag.get();
-    if (!bag) return -1;
     for (std::size_t i = 0; i < m_itemNames.size(); ++i)
-        if (bag->IsSelect(m_itemNames[i])) return static_cast<int>(i);
+        if (Selected(m_itemNames[i])) return static_cast<int>(i);
     return -1;
 }
 
 void Mission9::Take(int index) {
-    Window_Bag* bag = m_Bag.get();
-    if (!bag || index < 0 || static_cast<std::size_t>(index) >= m_itemNames.size()) return;
-    bag->GetItem(ItemInfo(m_itemNames[static_cast<std::size_t>(index)],
-                          SpriteAt(m_ItemSprites, index), ItemType::Normal, nullptr),
-                 true);
+    if (index < 0 || static_cast<std::size_t>(index) >= m_itemNames.size()) return;
+    TakeItem(m_itemNames[static_cast<std::size_t>(index)], At(m_ItemSprites, index));
 }
 
 void Mission9::Btn_GetItem(int index) {
@@ -95,7 +67,7 @@ void Mission9::Btn_Go() {
     if (!figure) return;
     SetPicture(figure, m_PredatorSprite);
     figure->transform()->set_localScale(engine::Vector3(0, 0, 0));
-    Extension::Visiable(figure);
+    Show(figure);
     tween::Scale(figure->transform(), 0.5f, 1)
         ->SetDelay(0.25f)
         ->SetEase(engine::Ease::OutElastic)
@@ -109,14 +81,14 @@ void Mission9::Btn_SetPlayer() {
     BlockInput();
     engine::Image* given = m_SetPlayerImage.get();
     if (!given) return;
-    SetPicture(given, SpriteAt(m_ItemSprites, index));
-    Extension::Visiable(given);
+    SetPicture(given, At(m_ItemSprites, index));
+    Show(given);
     tween::Scale(given->transform(), engine::Vector3(0, 1.5f, 0), 0.25f)
         ->SetEase(engine::Ease::InElastic)
         ->OnComplete([this, index] {
             engine::Image* player = m_PlayerImage.get();
             if (player) {
-                SetPicture(player, SpriteAt(m_PlayerSprites, index));
+                SetPicture(player, At(m_PlayerSprites, index));
                 tween::Scale(player->transform(), 1, 0.25f)->SetEase(engine::Ease::OutElastic);
             }
             tween::AnchorY(m_ManHappy.get(), -75, 0.5f)->OnComplete([this] {

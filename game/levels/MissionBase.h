@@ -2,7 +2,13 @@
 // ending through which a level reports a win or a loss.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "game/shell/GameDataManager.h"
 #include "game/shell/mission_interface.h"
+#include "platform/engine/asset.h"
 
 class MissionBase : public IMission {
     ENGINE_TYPE(MissionBase, IMission)
@@ -20,6 +26,30 @@ class MissionBase : public IMission {
     // Levels that end without OpenWakeWindow call it themselves.
     bool BeginEnding();
     bool IsEnded() const { return m_IsEnded; }
+    // The bag, as every level uses it. Without a bag window each of these does nothing and
+    // answers false.
+
+    // Whether the item selected in the bag is the one named.
+    bool Selected(const std::string& item) const;
+    // Spends the selected item if it is the one named: gone from the bag, or with remove false
+    // only deselected. Answers whether it was selected.
+    bool UseSelected(const std::string& item, bool remove = true);
+    // Puts an item made from the level's own picture into the bag; it flies into its slot.
+    void TakeItem(const std::string& item, std::shared_ptr<engine::Sprite> picture,
+                  ItemType type = ItemType::Normal);
+    // Puts the item table's item of that name into the bag; a name the table lacks is logged.
+    void TakeItem(const std::string& item);
+
+    // Runs the level's next step after `seconds` of game time (a pause stretches it). The wait
+    // is held by the routine host, not the level, so stopping the level's own routines leaves
+    // it running; a step whose level has been destroyed meanwhile is dropped without a word.
+    // Without a routine host the step is logged and lost.
+    void After(float seconds, std::function<void()> step);
+    // The same wait for what must happen even when the level is gone by then (an ending). The
+    // action must not touch the level.
+    static void AfterEvenIfGone(float seconds, std::function<void()> action);
+    // Tweens need neither: a tween dies with its target, so the callbacks of a tween of the
+    // level's own pictures, or of a sequence targeted at the level, may use the level freely.
 
   private:
     bool m_IsEnded = false;

@@ -26,9 +26,13 @@ Executor Done() {
     return [](ScriptRunner&) -> CommandError { return {}; };
 }
 
+// Longer than any play needs; a bigger figure is a typo, and its frame count would not fit.
+constexpr float kLongestWait = 3600;
+
 float Seconds(ArgReader& a) {
     float s = a.Number("SECONDS");
     if (s < 0) a.Fail("SECONDS must not be negative");
+    if (s > kLongestWait) a.Fail("SECONDS must be at most 3600");
     return s;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/engine/unique_fd.h"
+#include "platform/fs/atomic_file.h"
 
 namespace archive {
 namespace fs = std::filesystem;
@@ -112,26 +113,68 @@ bool Collect(Walk& w, const fs::path& folder, const std::string& prefix) {
 // is just its end record.
 bool WriteEmptyArchive(const std::string& zipPath, std::string& error) {
     static constexpr char kEndRecord[22] = {'P', 'K', 5, 6};
-    const std::string temp = zipPath + ".part";
-    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    std::string why;
-    bool ok = fd.get() >= 0;
-    if (!ok) why = SysText(errno);
-    ok = ok && WriteAll(fd.get(), kEndRecord, sizeof kEndRecord, why);
-    if (::close(fd.release()) != 0 && ok) {
-        ok = false;
-        why = SysText(errno);
-    }
-    if (ok && ::rename(temp.c_str(), zipPath.c_str()) != 0) {
-        ok = false;
-        why = SysText(errno);
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        error = zipPath + ": " + why;
-    }
-    return ok;
+    return platform_fs::ReplaceFile(zipPath, std::string_view(kEndRecord, sizeof kEndRecord),
+                                    platform_fs::kSharedFile, error);
 }
+
+// The archive is built in memory and written out through our own temporary file, so a kill
+// mid-pack leaves only a temporary of a name start-up clears.
+class MemoryArchive {
+  public:
+    explicit MemoryArchive(std::string& error) {
+        zip_error_t e;
+        zip_error_init(&e);
+        src_ = zip_source_buffer_create(nullptr, 0, 0, &e);
+        if (src_) {
+            zip_source_keep(src_);
+            za_ = zip_open_from_source(src_, ZIP_TRUNCATE, &e);
+        }
+        if (!za_) error = std::string("cannot start an archive: ") + zip_error_strerror(&e);
+        zip_error_fini(&e);
+    }
+    ~MemoryArchive() {
+        if (za_) zip_discard(za_);
+        if (src_) zip_source_free(src_);
+    }
+    MemoryArchive(const MemoryArchive&) = delete;
+    MemoryArchive& operator=(const MemoryArchive&) = delete;
+    zip_t* get() const { return za_; }
+
+    // Finishes the archive and writes its bytes to zipPath.
+    bool WriteTo(const std::string& zipPath, std::string& error) {
+        if (zip_close(za_) != 0) {
+            error = zip_strerror(za_);
+            return false;
+        }
+        za_ = nullptr;
+        if (zip_source_open(src_) != 0) {
+            error = std::string("cannot read the archive back: ") +
+                    zip_error_strerror(zip_source_error(src_));
+            return false;
+        }
+        const bool ok = platform_fs::ReplaceFile(
+            zipPath,
+            [this](int fd, std::string& why) {
+                char buffer[64 * 1024];
+                for (;;) {
+                    const zip_int64_t n = zip_source_read(src_, buffer, sizeof buffer);
+                    if (n < 0) {
+                        why = zip_error_strerror(zip_source_error(src_));
+                        return false;
+                    }
+                    if (n == 0) return true;
+                    if (!WriteAll(fd, buffer, static_cast<std::size_t>(n), why)) return false;
+                }
+            },
+            platform_fs::kSharedFile, error);
+        zip_source_close(src_);
+        return ok;
+    }
+
+  private:
+    zip_source_t* src_ = nullptr;
+    zip_t* za_ = nullptr;
+};
 
 // ---- extracting ----
 
@@ -366,7 +409,7 @@ bool PackFolder(const std::string& folder, const std::string& zipPath, const Pac
     std::sort(w.files.begin(), w.files.end());
     if (w.files.empty()) return WriteEmptyArchive(zipPath, error);
 
-    Archive za(zipPath, ZIP_CREATE | ZIP_TRUNCATE, error);
+    MemoryArchive za(error);
     if (!za.get()) return false;
     const std::time_t now = std::time(nullptr);
     for (const std::string& rel : w.files) {
@@ -386,7 +429,7 @@ bool PackFolder(const std::string& folder, const std::string& zipPath, const Pac
             return false;
         }
     }
-    return za.Close(error);
+    return za.WriteTo(zipPath, error);
 }
 
 bool ExtractArchive(const std::string& zipPath, const std::string& targetDir,

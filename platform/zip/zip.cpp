@@ -1,16 +1,16 @@
 #include "platform/zip/zip.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
-#include <random>
 #include <system_error>
 #include <vector>
 
@@ -187,12 +187,6 @@ bool IsInside(const fs::path& inner, const fs::path& outer) {
     return true;
 }
 
-std::string RandomSuffix() {
-    static std::atomic<unsigned> counter{0};
-    std::random_device rd;
-    return std::to_string(rd()) + "-" + std::to_string(counter.fetch_add(1));
-}
-
 // The staging folder goes with whatever is left in it.
 class Staging {
   public:
@@ -348,6 +342,43 @@ bool CheckMerge(const fs::path& staged, const fs::path& target, std::string& err
     return true;
 }
 
+// Gives staged every entry of target that it lacks, as a second name of the same file (a copy
+// where that can't be made), so that staged holds the merged tree. Links are kept as links.
+bool FillFromTarget(const fs::path& target, const fs::path& staged, std::string& error) {
+    std::error_code ec;
+    for (fs::directory_iterator it(target, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path there = staged / it->path().filename();
+        const fs::file_status st = it->symlink_status(ec);
+        if (ec) break;
+        const fs::file_status have = fs::symlink_status(there, ec);
+        ec.clear();
+        if (fs::is_directory(st)) {
+            if (!fs::exists(have)) {
+                fs::create_directory(there, it->path(), ec);
+                if (ec) {
+                    error = "cannot create " + there.string() + ": " + ec.message();
+                    return false;
+                }
+            }
+            if (!FillFromTarget(it->path(), there, error)) return false;
+        } else if (!fs::exists(have)) {
+            if (fs::is_symlink(st))
+                fs::copy_symlink(it->path(), there, ec);
+            else if (::link(it->path().c_str(), there.c_str()) != 0)
+                fs::copy_file(it->path(), there, ec);
+            if (ec) {
+                error = "cannot keep " + it->path().string() + ": " + ec.message();
+                return false;
+            }
+        }
+    }
+    if (ec) {
+        error = target.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
 bool Merge(const fs::path& staged, const fs::path& target, std::string& error) {
     std::error_code ec;
     fs::create_directory(target, ec);
@@ -448,8 +479,7 @@ bool ExtractArchive(const std::string& zipPath, const std::string& targetDir,
         return false;
     }
     fs::create_directories(target.parent_path(), ec);
-    const fs::path stagingPath =
-        target.parent_path() / ("." + target.filename().string() + ".unzip-" + RandomSuffix());
+    const fs::path stagingPath = platform_fs::StagingFolderFor(target.string());
     if (!fs::create_directory(stagingPath, ec) || ec) {
         error = "cannot create " + stagingPath.string() + ": " + ec.message();
         return false;
@@ -469,7 +499,24 @@ bool ExtractArchive(const std::string& zipPath, const std::string& targetDir,
         error = target.string() + ": not a folder";
         return false;
     }
-    return CheckMerge(staging.path(), target, error) && Merge(staging.path(), target, error);
+    if (!CheckMerge(staging.path(), target, error)) return false;
+    // The staging folder becomes the whole merged tree, then trades places with the target in
+    // one step: a failure or a kill finds the target either as it was or complete. The old
+    // tree goes with the staging folder (or, after a kill, at the next start-up).
+    if (!FillFromTarget(target, staging.path(), error)) return false;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) ::chmod(staging.path().c_str(), st.st_mode & 07777);
+    if (::renameat2(AT_FDCWD, staging.path().c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) ==
+        0) {
+        platform_fs::SyncFolder(target.parent_path().string());
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        error = target.string() + ": " + SysText(errno);
+        return false;
+    }
+    // A file system that can't trade two names: file by file, after all.
+    return Merge(staging.path(), target, error);
 }
 
 }  // namespace archive

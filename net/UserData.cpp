@@ -105,19 +105,6 @@ bool MakePrivateFolderOf(const std::string& path, std::string& error) {
     return true;
 }
 
-bool WriteAllText(int fd, std::string_view text, std::string& why) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            why = SysText(errno);
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 bool CopyPrivately(const std::string& from, const std::string& to) {
     const std::string text = FileUtil::ReadFileByPath(from);
     std::string error;
@@ -174,10 +161,7 @@ std::string Storable(const char* field, const std::string& value) {
 bool UserRecordFile::WriteTemp(const std::string& path, std::string_view text) {
     std::string error;
     if (MakePrivateFolderOf(path, error) &&
-        platform_fs::WriteTemporary(
-            TempPath(path),
-            [text](int fd, std::string& why) { return WriteAllText(fd, text, why); },
-            platform_fs::kPrivateFile, error))
+        platform_fs::WriteTemporary(TempPath(path), text, platform_fs::kPrivateFile, error))
         return true;
     engine::LogWarning("UserData: cannot write " + error);
     return false;

@@ -139,6 +139,12 @@ bool WriteTemporary(const std::string& temp, const Filler& fill, mode_t mode, st
     return false;
 }
 
+bool WriteTemporary(const std::string& temp, std::string_view bytes, mode_t mode,
+                    std::string& error) {
+    return WriteTemporary(
+        temp, [bytes](int fd, std::string& why) { return WriteAll(fd, bytes, why); }, mode, error);
+}
+
 bool CommitTemporary(const std::string& temp, const std::string& path, std::string& error) {
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         error = path + ": " + SysText(errno);

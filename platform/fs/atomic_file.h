@@ -28,6 +28,8 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode, s
 // The two steps of ReplaceFile, for a caller that must do something between them (keep the
 // old file as a backup): a complete, flushed temporary file, then its rename over path.
 bool WriteTemporary(const std::string& temp, const Filler& fill, mode_t mode, std::string& error);
+bool WriteTemporary(const std::string& temp, std::string_view bytes, mode_t mode,
+                    std::string& error);
 bool CommitTemporary(const std::string& temp, const std::string& path, std::string& error);
 
 // Flushes a folder's entries (a rename or a new file in it) to the disk.

@@ -90,6 +90,9 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     return o;
 }
 
+// Exit status when the last save of the stored settings fails.
+constexpr int kSaveFailed = 3;
+
 volatile std::sig_atomic_t g_stop = 0;
 
 void OnSignal(int) {
@@ -100,6 +103,7 @@ void OnSignal(int) {
 void RunPaced(engine::Engine& engine, long frames) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    std::signal(SIGHUP, OnSignal);
     using Clock = std::chrono::steady_clock;
     auto next = Clock::now();
     for (long n = 0; !g_stop && !engine.quitRequested() && (frames < 0 || n < frames); ++n) {
@@ -177,7 +181,10 @@ int main(int argc, char** argv) {
         engine::LogInfo("Game: stopped after " + std::to_string(engine.time().frameCount) +
                         " frames");
     }
-    engine.prefs().Save();
+    if (!engine.prefs().Save()) {
+        std::cerr << "game: the stored settings couldn't be saved\n";
+        if (status == 0) status = kSaveFailed;
+    }
     engine::StopPlatform();
     engine::LogHub::RemoveListener(listener);
     return status;

@@ -14,6 +14,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
+#include "platform/fs/atomic_file.h"
 
 namespace Korvane::Asset {
 
@@ -256,24 +257,12 @@ std::shared_ptr<engine::AssetBundle> AssetRequest_AppRemote::TakeDownload() {
         return nullptr;
     }
     const std::filesystem::path file = CachePath();
-    const std::filesystem::path temp = file.string() + ".tmp";
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            engine::LogError("AssetRequest_AppRemote: can't write " + temp.string());
-            std::filesystem::remove(temp, ec);
-            return nullptr;
-        }
-    }
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        engine::LogError("AssetRequest_AppRemote: can't write " + file.string() + ": " +
-                         ec.message());
-        std::filesystem::remove(temp, ec);
+    std::string error;
+    const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!platform_fs::ReplaceFile(file.string(), data, platform_fs::kSharedFile, error)) {
+        engine::LogError("AssetRequest_AppRemote: can't write " + error);
         return nullptr;
     }
     engine::LogInfo("资源保存成功!" + file.string());

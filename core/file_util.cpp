@@ -12,6 +12,7 @@
 #include "platform/crypto/crypto.h"
 #include "platform/engine/log.h"
 #include "platform/engine/unique_fd.h"
+#include "platform/fs/atomic_file.h"
 
 namespace Korvane::Core {
 namespace fs = std::filesystem;
@@ -73,40 +74,9 @@ bool EnsureFolderOf(const std::string& path, std::string& error) {
     return true;
 }
 
-// Fills a temporary file beside path through fill, flushes it to disk and renames it over
-// path; on any failure the temporary file goes and path keeps its old content.
-bool ReplaceFile(const std::string& path, const std::function<bool(int, std::string&)>& fill,
-                 std::string& error) {
-    auto suffix = crypto::RandomBytes(6);
-    if (!suffix) {
-        error = "no random source for a temporary name";
-        return false;
-    }
-    const std::string temp = path + ".tmp-" + crypto::HexEncode(*suffix);
-    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (fd.get() < 0) {
-        error = path + ": " + SysText(errno);
-        return false;
-    }
-    std::string why;
-    bool ok = fill(fd.get(), why);
-    if (ok && ::fsync(fd.get()) != 0) {
-        ok = false;
-        why = SysText(errno);
-    }
-    if (::close(fd.release()) != 0 && ok) {
-        ok = false;
-        why = SysText(errno);
-    }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        why = SysText(errno);
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        error = path + ": " + why;
-    }
-    return ok;
+// A failure or a kill mid-write leaves path's old content.
+bool ReplaceFile(const std::string& path, const platform_fs::Filler& fill, std::string& error) {
+    return platform_fs::ReplaceFile(path, fill, platform_fs::kSharedFile, error);
 }
 
 bool ReplaceWithBytes(const std::string& path, const std::uint8_t* data, std::size_t size,

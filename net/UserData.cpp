@@ -1,6 +1,7 @@
 #include "net/UserData.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include "core/file_util.h"
 #include "core/hooks.h"
 #include "platform/engine/log.h"
+#include "platform/fs/atomic_file.h"
 
 namespace K_SDK {
 namespace {
@@ -79,19 +81,90 @@ Read ReadRecord(const std::string& path, UserData& out) {
     return Read::Ok;
 }
 
-void SyncFolderOf(const std::string& path) {
+std::string FolderOf(const std::string& path) {
     const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+// The record's folder is created for the player alone, and one made by an earlier build is
+// closed to others.
+bool MakePrivateFolderOf(const std::string& path, std::string& error) {
+    const std::string folder = FolderOf(path);
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        const std::string parent = FolderOf(folder);
+        if (parent != folder) fs::create_directories(parent, ec);
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = folder + ": " + SysText(errno);
+            return false;
+        }
+    }
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0 && (st.st_mode & 077) != 0)
+        ::chmod(folder.c_str(), st.st_mode & 0700);
+    return true;
+}
+
+bool CopyPrivately(const std::string& from, const std::string& to) {
+    const std::string text = FileUtil::ReadFileByPath(from);
+    std::string error;
+    return platform_fs::ReplaceFile(to, text, platform_fs::kPrivateFile, error);
+}
+
+// Each byte that doesn't start or continue a well-formed UTF-8 sequence becomes U+FFFD.
+std::string ValidUtf8(const std::string& in, bool& changed) {
+    std::string out;
+    changed = false;
+    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+    const std::size_t n = in.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        std::size_t len = c < 0x80         ? 1
+                          : (c >> 5) == 6  ? 2
+                          : (c >> 4) == 14 ? 3
+                          : (c >> 3) == 30 ? 4
+                                           : 0;
+        bool ok = len > 0 && i + len <= n;
+        for (std::size_t k = 1; ok && k < len; ++k)
+            ok = (p[i + k] & 0xC0) == 0x80;
+        if (ok && len > 1) {
+            std::uint32_t cp = c & (0x7F >> len);
+            for (std::size_t k = 1; k < len; ++k)
+                cp = (cp << 6) | (p[i + k] & 0x3F);
+            static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+            ok = cp >= kLeast[len] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+        }
+        if (ok) {
+            out.append(in, i, len);
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";
+            changed = true;
+            ++i;
+        }
+    }
+    return out;
+}
+
+// The value a text field stores; see SetTkId.
+std::string Storable(const char* field, const std::string& value) {
+    bool changed = false;
+    std::string out = ValidUtf8(value, changed);
+    if (changed)
+        engine::LogWarning(std::string("UserData: ") + field +
+                           " is not UTF-8 text; its bad bytes are stored as U+FFFD");
+    return out;
 }
 
 }  // namespace
 
 bool UserRecordFile::WriteTemp(const std::string& path, std::string_view text) {
-    return FileUtil::WriteFileByPath(TempPath(path), text);
+    std::string error;
+    if (MakePrivateFolderOf(path, error) &&
+        platform_fs::WriteTemporary(TempPath(path), text, platform_fs::kPrivateFile, error))
+        return true;
+    engine::LogWarning("UserData: cannot write " + error);
+    return false;
 }
 
 bool UserRecordFile::Commit(const std::string& path) {
@@ -101,20 +174,25 @@ bool UserRecordFile::Commit(const std::string& path) {
     if (fs::is_regular_file(path, ec)) {
         // A second name for the current file costs no copy and is never half written.
         ::unlink(backup.c_str());
-        if (::link(path.c_str(), backup.c_str()) != 0 && !FileUtil::CopyFile(path, backup, true))
+        if (::link(path.c_str(), backup.c_str()) == 0) {
+            // A record written by an earlier build may still be readable by others.
+            ::chmod(backup.c_str(), platform_fs::kPrivateFile);
+        } else if (!CopyPrivately(path, backup)) {
             engine::LogWarning("UserData: no backup of " + path + " kept");
+        }
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        engine::LogWarning("UserData: cannot replace " + path + ": " + SysText(errno));
+    std::string error;
+    if (!platform_fs::CommitTemporary(temp, path, error)) {
+        engine::LogWarning("UserData: cannot replace " + error);
         return false;
     }
-    SyncFolderOf(path);
     return true;
 }
 
 bool UserRecordFile::MoveAside(const std::string& path) {
     const std::string aside = AsidePath(path);
     if (::rename(path.c_str(), aside.c_str()) == 0) {
+        ::chmod(aside.c_str(), platform_fs::kPrivateFile);
         engine::LogWarning("UserData: " + path + " cannot be read; kept as " + aside);
         return true;
     }
@@ -150,7 +228,7 @@ std::optional<UserData> UserData::ParseData(const std::string& path) {
     const std::string backup = UserRecordFile::BackupPath(file);
     if (ReadRecord(backup, record) != Read::Ok) return std::nullopt;
     engine::LogWarning("UserData: the record was read from its backup " + backup);
-    FileUtil::CopyFile(backup, file, false);
+    CopyPrivately(backup, file);
     return record;
 }
 
@@ -159,23 +237,28 @@ const std::string& UserData::FilePath() {
 }
 
 void UserData::Save() const {
-    auto text = JsonUtil::AesEncrypt_ECB(JsonUtil::ToJson(*this), Korvane::Core::UserRecordKey());
+    const std::string json = JsonUtil::ToJson(*this, false, "korvane.data");
+    if (json.empty()) {
+        engine::LogError("UserData: the record can't be written as JSON; not saved");
+        return;
+    }
+    auto text = JsonUtil::AesEncrypt_ECB(json, Korvane::Core::UserRecordKey());
     if (!text) return;
     UserRecordFile::Replace(RecordPath(), *text);
 }
 
 void UserData::SetTkId(const std::string& value) {
-    tkId = value;
+    tkId = Storable("tkId", value);
     Save();
 }
 
 void UserData::SetIDName(const std::string& value) {
-    idName = value;
+    idName = Storable("idName", value);
     Save();
 }
 
 void UserData::SetIDNumber(const std::string& value) {
-    idNumber = value;
+    idNumber = Storable("idNumber", value);
     Save();
 }
 
@@ -213,13 +296,13 @@ void UserData::SetInstallTime(std::int64_t time) {
 
 void UserData::SetDeviceID(const std::string& deviceid) {
     if (deviceID && !deviceID->empty()) return;
-    deviceID = deviceid;
+    deviceID = Storable("deviceID", deviceid);
     Save();
 }
 
 void UserData::SetPGSID(const std::string& value) {
     if (pgsid && !pgsid->empty()) return;
-    pgsid = value;
+    pgsid = Storable("pgsid", value);
     Save();
 }
 

@@ -43,6 +43,8 @@ class UserData {
     // the record keeps its values.
     void Save() const;
 
+    // Text that is not UTF-8 can't be stored in the record's JSON: such a value is kept with
+    // each bad byte replaced by U+FFFD, and a warning says so.
     void SetTkId(const std::string& value);
     void SetIDName(const std::string& value);
     void SetIDNumber(const std::string& value);
@@ -67,10 +69,12 @@ KORVANE_JSON_RECORD(UserData, tkId, idName, idNumber, authID, gameTotalTime, sta
 // The record file's replacement in its two steps, apart so that a step can be checked alone:
 // the new text goes into a temporary file beside the record, then the current record becomes
 // the backup and the temporary file is renamed over it. A kill between the steps leaves the
-// old record in place.
+// old record in place. The record holds the player's identity: its folder, the file, its
+// backup and temporaries are the player's alone (0700 and 0600).
 class UserRecordFile {
   public:
-    static std::string TempPath(const std::string& path) { return path + ".tmp"; }
+    // Of the temporaries' name pattern, so a kill's left-over goes at the next start-up.
+    static std::string TempPath(const std::string& path) { return path + ".tmp-pending"; }
     static std::string BackupPath(const std::string& path) { return path + ".bak"; }
     // Where an unreadable record is kept for inspection (one, the latest).
     static std::string AsidePath(const std::string& path) { return path + ".unreadable"; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -109,13 +110,25 @@ bool ReadEntries(zip_t* za, std::map<std::string, std::vector<std::uint8_t>>* fi
 // ---- AssetArchive ----
 
 std::unique_ptr<AssetArchive> AssetArchive::Open(const std::string& path, std::string* error) {
+    // A folder (or a device) opens like a file and then throws on the first read.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        *error = path + " is not a file";
+        return nullptr;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         *error = "can't open " + path;
         return nullptr;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception& e) {
+        *error = "can't read " + path + ": " + e.what();
+        return nullptr;
+    }
     if (in.bad()) {
         *error = "can't read " + path;
         return nullptr;

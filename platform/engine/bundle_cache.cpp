@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/engine/application.h"
+#include "platform/fs/atomic_file.h"
 
 namespace engine {
 namespace {
@@ -67,25 +68,12 @@ bool BundleCache::Store(std::string_view name, const Hash128& hash,
         *error = "\"" + std::string(name) + "\" is not a cacheable bundle name";
         return false;
     }
-    const fs::path file(path);
-    const fs::path temp = file.string() + ".tmp";
     std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            *error = "can't write " + temp.string();
-            out.close();
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-    fs::rename(temp, file, ec);
-    if (ec) {
-        *error = "can't write " + file.string() + ": " + ec.message();
-        fs::remove(temp, ec);
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    std::string why;
+    const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!platform_fs::ReplaceFile(path, data, platform_fs::kSharedFile, why)) {
+        *error = "can't write " + why;
         return false;
     }
     return true;

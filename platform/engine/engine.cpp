@@ -322,6 +322,8 @@ void Engine::Step(float dt) {
     TickAssetRequests();
     RunDestroys();
     SweepFrameList();
+    // What the frame changed reaches the disk now, not only at a clean quit.
+    prefs_->SaveIfDue(t.realtimeSinceStartup);
     inFrame_ = false;
 }
 
@@ -433,6 +435,8 @@ void Engine::SetApplicationPaused(bool paused) {
                     Guarded("OnApplicationPause of " + c->name(),
                             [&] { c->OnApplicationPause(paused); });
                 }
+    // A paused app may be killed without another word, as a phone does.
+    if (paused) prefs_->Save();
 }
 
 }  // namespace engine

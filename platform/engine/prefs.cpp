@@ -1,11 +1,6 @@
 #include "platform/engine/prefs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -15,6 +10,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/fs/atomic_file.h"
 
 namespace engine {
 namespace {
@@ -25,48 +21,6 @@ using Json = nlohmann::json;
 constexpr const char* kInts = "ints";
 constexpr const char* kFloats = "floats";
 constexpr const char* kStrings = "strings";
-
-// Writes the whole text to a temporary file, flushes it to the disk and renames it over
-// the target; the target is never open for writing.
-bool WriteReplacing(const fs::path& target, const std::string& text, std::string* error) {
-    fs::path temp = target;
-    temp += ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        *error = "can't create " + temp.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            *error = "can't write " + temp.string() + ": " + std::strerror(errno);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        *error = "can't flush " + temp.string() + ": " + std::strerror(errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        *error = "can't replace " + target.string() + ": " + std::strerror(errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // The rename itself reaches the disk with the folder.
-    fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
-}
 
 // Reads the file's values; false with the reason when it isn't a store file.
 using Values = std::map<std::string, std::variant<int, float, std::string>, std::less<>>;
@@ -140,9 +94,15 @@ bool Prefs::Open(const fs::path& path) {
     if (dirty_) Save();
     values_.clear();
     dirty_ = false;
+    lastSave_.reset();
     path_ = path;
 
+    // A save cut off by a kill leaves its temporary file; the name without a suffix is the
+    // one earlier builds used.
     std::error_code ec;
+    fs::path legacyTemp = path;
+    legacyTemp += ".tmp";
+    if (fs::is_regular_file(fs::symlink_status(legacyTemp, ec))) fs::remove(legacyTemp, ec);
     if (!fs::exists(path, ec)) return true;
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -251,13 +211,21 @@ bool Prefs::Save() {
     }
     std::string error;
     // Invalid UTF-8 in a key or string is replaced rather than making the write throw.
-    if (!WriteReplacing(path_, root.dump(1, ' ', false, Json::error_handler_t::replace) + "\n",
-                        &error)) {
+    if (!platform_fs::ReplaceFile(path_.string(),
+                                  root.dump(1, ' ', false, Json::error_handler_t::replace) + "\n",
+                                  platform_fs::kSharedFile, error)) {
         LogError("Stored settings couldn't be saved: " + error);
         return false;
     }
     dirty_ = false;
     return true;
+}
+
+void Prefs::SaveIfDue(double now) {
+    if (!dirty_ || path_.empty()) return;
+    if (lastSave_ && now - *lastSave_ < kSaveInterval && now >= *lastSave_) return;
+    lastSave_ = now;
+    Save();
 }
 
 // ---- StoredSettings ----

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -10,7 +11,9 @@
 namespace engine {
 
 // The engine's settings store (Engine::Get().prefs()). In memory until Open binds it to a
-// file; from then on Save (and the destructor, when something changed) writes that file.
+// file; from then on Save (and the destructor, when something changed) writes that file, and
+// the engine saves changes at the end of the frame they were made in (at most once a second),
+// so a kill or a crash loses at most the last second.
 class Prefs {
   public:
     Prefs() = default;
@@ -41,6 +44,12 @@ class Prefs {
     bool Save();
     bool dirty() const { return dirty_; }
 
+    // Saves pending changes unless the last save was less than kSaveInterval seconds before
+    // now (real time); the engine calls it at the end of every frame. A failed save is
+    // retried after the same interval.
+    static constexpr double kSaveInterval = 1.0;
+    void SaveIfDue(double now);
+
   private:
     using Value = std::variant<int, float, std::string>;
     template <class T>
@@ -50,6 +59,7 @@ class Prefs {
     std::map<std::string, Value, std::less<>> values_;
     std::filesystem::path path_;
     bool dirty_ = false;
+    std::optional<double> lastSave_;
 };
 
 // The current engine's store, for code that reads settings without holding the engine.

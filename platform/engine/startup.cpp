@@ -8,6 +8,7 @@
 #include "platform/engine/prefs.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/template.h"
+#include "platform/fs/atomic_file.h"
 
 namespace engine {
 
@@ -29,6 +30,10 @@ std::shared_ptr<Asset> ResolveContentAsset(const Json& ref, AssetType type) {
 bool StartPlatform() {
     SetAssetResolver(ResolveContentAsset);
     const std::string data = Application::persistentDataPath();
+    // Everything this game writes lies under its data folder; a process killed mid-write
+    // left its temporaries there.
+    if (const int stale = platform_fs::RemoveStaleTemporaries(data); stale > 0)
+        LogInfo("Removed " + std::to_string(stale) + " temporary files of an interrupted run");
     Engine::Get().prefs().Open((std::filesystem::path(data) / kPrefsFile).string());
     const auto container = std::filesystem::path(Application::contentPath()) / kResourcesContainer;
     if (!Resources::Mount(container.string())) {

@@ -74,6 +74,27 @@ bool ReadVector(const Json& v, const VectorKey& k, float* out) {
 
 // Checks the structure of one object and its children; false with the reason when the tree
 // can't be made. Unknown keys are only warned about.
+// Far deeper than any screen is built; a deeper tree is hostile or broken, and walking it
+// recursively would overflow the stack.
+constexpr int kMaxTemplateDepth = 256;
+
+// Whether no chain of "children" below root is longer than kMaxTemplateDepth objects,
+// found without recursion.
+bool WithinDepth(const Json& root) {
+    std::vector<std::pair<const Json*, int>> stack{{&root, 1}};
+    while (!stack.empty()) {
+        auto [node, depth] = stack.back();
+        stack.pop_back();
+        if (depth > kMaxTemplateDepth) return false;
+        if (!node->is_object()) continue;
+        auto kids = node->find("children");
+        if (kids == node->end() || !kids->is_array()) continue;
+        for (const Json& kid : *kids)
+            stack.push_back({&kid, depth + 1});
+    }
+    return true;
+}
+
 bool Validate(const Json& node, const std::string& path, std::string* error) {
     auto fail = [&](const std::string& why) {
         *error = path + ": " + why;
@@ -363,6 +384,12 @@ SceneObject* InstantiateTree(const Json& root, std::shared_ptr<const Json> keep,
     std::string path = NameOf(root).empty() ? "Object" : NameOf(root);
     if (label.empty()) label = path;
     std::string error;
+    if (!WithinDepth(root)) {
+        LogError("Template '" + label +
+                 "' is malformed, nothing made: objects nested deeper than " +
+                 std::to_string(kMaxTemplateDepth) + " levels");
+        return nullptr;
+    }
     if (!Validate(root, path, &error)) {
         LogError("Template '" + label + "' is malformed, nothing made: " + error);
         return nullptr;

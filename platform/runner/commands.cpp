@@ -1,5 +1,7 @@
 // The commands every script may use.
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -26,9 +28,13 @@ Executor Done() {
     return [](ScriptRunner&) -> CommandError { return {}; };
 }
 
+// Longer than any play needs; a bigger figure is a typo, and its frame count would not fit.
+constexpr float kLongestWait = 3600;
+
 float Seconds(ArgReader& a) {
     float s = a.Number("SECONDS");
     if (s < 0) a.Fail("SECONDS must not be negative");
+    if (s > kLongestWait) a.Fail("SECONDS must be at most 3600");
     return s;
 }
 
@@ -380,6 +386,16 @@ Executor Until(ArgReader& a) {
     };
 }
 
+// Ends the process on the spot, as a crash or the system's kill would: no save, no clean-up,
+// so a script can show what survives one.
+Executor Kill(ArgReader&) {
+    return [](ScriptRunner&) -> CommandError {
+        std::fflush(nullptr);
+        ::raise(SIGKILL);
+        return "the process outlived its kill";
+    };
+}
+
 }  // namespace
 
 CommandTable CommandTable::Defaults() {
@@ -403,6 +419,7 @@ CommandTable CommandTable::Defaults() {
     t.Add({"key", false, Key});
     t.Add({"expect", false, Expect});
     t.Add({"until", false, Until});
+    t.Add({"kill", false, Kill});
     return t;
 }
 

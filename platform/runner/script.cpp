@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 
 namespace runner {
 namespace {
@@ -18,10 +19,12 @@ std::optional<int> ParseInt(const std::string& s) {
     return v;
 }
 
+// Infinities and NaN read as numbers to the parser but mean nothing as a time or a place.
 std::optional<float> ParseFloat(const std::string& s) {
     float v = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || p != s.data() + s.size() || s.empty()) return std::nullopt;
+    if (!std::isfinite(v)) return std::nullopt;
     return v;
 }
 

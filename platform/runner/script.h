@@ -16,6 +16,7 @@
 //   tilt X Y [Z]                    the acceleration from now on
 //   key NAME                        a key held for one frame
 //   expect active|inactive NAME, expect pref KEY VALUE, until active NAME SECONDS
+//   kill                            ends the process at once with SIGKILL, saving nothing
 //
 // ADDR is TYPE (the object carrying the first active component of that registered type) or
 // TYPE.FIELD (the object that component's reference field points at).

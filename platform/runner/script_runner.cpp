@@ -1,6 +1,7 @@
 #include "platform/runner/script_runner.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -65,6 +66,12 @@ int RunScriptText(std::string_view text, const std::string& name, ScriptWorld& w
 
 int RunScriptFile(const std::string& path, ScriptWorld& world, const std::function<void()>& boot,
                   std::ostream& err, const CommandTable& commands) {
+    // A folder opens like a file here and then reads as nothing at all.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        err << path << ": can't read the script: it is a folder\n";
+        return kScriptMalformed;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         err << path << ": can't read the script\n";
@@ -72,6 +79,10 @@ int RunScriptFile(const std::string& path, ScriptWorld& world, const std::functi
     }
     std::ostringstream text;
     text << in.rdbuf();
+    if (in.bad()) {
+        err << path << ": can't read the script\n";
+        return kScriptMalformed;
+    }
     return RunScriptText(text.str(), path, world, boot, err, commands);
 }
 

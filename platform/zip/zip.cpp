@@ -1,20 +1,21 @@
 #include "platform/zip/zip.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
-#include <random>
 #include <system_error>
 #include <vector>
 
 #include "platform/engine/unique_fd.h"
+#include "platform/fs/atomic_file.h"
 
 namespace archive {
 namespace fs = std::filesystem;
@@ -112,26 +113,68 @@ bool Collect(Walk& w, const fs::path& folder, const std::string& prefix) {
 // is just its end record.
 bool WriteEmptyArchive(const std::string& zipPath, std::string& error) {
     static constexpr char kEndRecord[22] = {'P', 'K', 5, 6};
-    const std::string temp = zipPath + ".part";
-    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    std::string why;
-    bool ok = fd.get() >= 0;
-    if (!ok) why = SysText(errno);
-    ok = ok && WriteAll(fd.get(), kEndRecord, sizeof kEndRecord, why);
-    if (::close(fd.release()) != 0 && ok) {
-        ok = false;
-        why = SysText(errno);
-    }
-    if (ok && ::rename(temp.c_str(), zipPath.c_str()) != 0) {
-        ok = false;
-        why = SysText(errno);
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        error = zipPath + ": " + why;
-    }
-    return ok;
+    return platform_fs::ReplaceFile(zipPath, std::string_view(kEndRecord, sizeof kEndRecord),
+                                    platform_fs::kSharedFile, error);
 }
+
+// The archive is built in memory and written out through our own temporary file, so a kill
+// mid-pack leaves only a temporary of a name start-up clears.
+class MemoryArchive {
+  public:
+    explicit MemoryArchive(std::string& error) {
+        zip_error_t e;
+        zip_error_init(&e);
+        src_ = zip_source_buffer_create(nullptr, 0, 0, &e);
+        if (src_) {
+            zip_source_keep(src_);
+            za_ = zip_open_from_source(src_, ZIP_TRUNCATE, &e);
+        }
+        if (!za_) error = std::string("cannot start an archive: ") + zip_error_strerror(&e);
+        zip_error_fini(&e);
+    }
+    ~MemoryArchive() {
+        if (za_) zip_discard(za_);
+        if (src_) zip_source_free(src_);
+    }
+    MemoryArchive(const MemoryArchive&) = delete;
+    MemoryArchive& operator=(const MemoryArchive&) = delete;
+    zip_t* get() const { return za_; }
+
+    // Finishes the archive and writes its bytes to zipPath.
+    bool WriteTo(const std::string& zipPath, std::string& error) {
+        if (zip_close(za_) != 0) {
+            error = zip_strerror(za_);
+            return false;
+        }
+        za_ = nullptr;
+        if (zip_source_open(src_) != 0) {
+            error = std::string("cannot read the archive back: ") +
+                    zip_error_strerror(zip_source_error(src_));
+            return false;
+        }
+        const bool ok = platform_fs::ReplaceFile(
+            zipPath,
+            [this](int fd, std::string& why) {
+                char buffer[64 * 1024];
+                for (;;) {
+                    const zip_int64_t n = zip_source_read(src_, buffer, sizeof buffer);
+                    if (n < 0) {
+                        why = zip_error_strerror(zip_source_error(src_));
+                        return false;
+                    }
+                    if (n == 0) return true;
+                    if (!WriteAll(fd, buffer, static_cast<std::size_t>(n), why)) return false;
+                }
+            },
+            platform_fs::kSharedFile, error);
+        zip_source_close(src_);
+        return ok;
+    }
+
+  private:
+    zip_source_t* src_ = nullptr;
+    zip_t* za_ = nullptr;
+};
 
 // ---- extracting ----
 
@@ -142,12 +185,6 @@ bool IsInside(const fs::path& inner, const fs::path& outer) {
         if (ai == inner.end() || *ai != *bi) return false;
     }
     return true;
-}
-
-std::string RandomSuffix() {
-    static std::atomic<unsigned> counter{0};
-    std::random_device rd;
-    return std::to_string(rd()) + "-" + std::to_string(counter.fetch_add(1));
 }
 
 // The staging folder goes with whatever is left in it.
@@ -305,6 +342,43 @@ bool CheckMerge(const fs::path& staged, const fs::path& target, std::string& err
     return true;
 }
 
+// Gives staged every entry of target that it lacks, as a second name of the same file (a copy
+// where that can't be made), so that staged holds the merged tree. Links are kept as links.
+bool FillFromTarget(const fs::path& target, const fs::path& staged, std::string& error) {
+    std::error_code ec;
+    for (fs::directory_iterator it(target, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path there = staged / it->path().filename();
+        const fs::file_status st = it->symlink_status(ec);
+        if (ec) break;
+        const fs::file_status have = fs::symlink_status(there, ec);
+        ec.clear();
+        if (fs::is_directory(st)) {
+            if (!fs::exists(have)) {
+                fs::create_directory(there, it->path(), ec);
+                if (ec) {
+                    error = "cannot create " + there.string() + ": " + ec.message();
+                    return false;
+                }
+            }
+            if (!FillFromTarget(it->path(), there, error)) return false;
+        } else if (!fs::exists(have)) {
+            if (fs::is_symlink(st))
+                fs::copy_symlink(it->path(), there, ec);
+            else if (::link(it->path().c_str(), there.c_str()) != 0)
+                fs::copy_file(it->path(), there, ec);
+            if (ec) {
+                error = "cannot keep " + it->path().string() + ": " + ec.message();
+                return false;
+            }
+        }
+    }
+    if (ec) {
+        error = target.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
 bool Merge(const fs::path& staged, const fs::path& target, std::string& error) {
     std::error_code ec;
     fs::create_directory(target, ec);
@@ -366,7 +440,7 @@ bool PackFolder(const std::string& folder, const std::string& zipPath, const Pac
     std::sort(w.files.begin(), w.files.end());
     if (w.files.empty()) return WriteEmptyArchive(zipPath, error);
 
-    Archive za(zipPath, ZIP_CREATE | ZIP_TRUNCATE, error);
+    MemoryArchive za(error);
     if (!za.get()) return false;
     const std::time_t now = std::time(nullptr);
     for (const std::string& rel : w.files) {
@@ -386,7 +460,7 @@ bool PackFolder(const std::string& folder, const std::string& zipPath, const Pac
             return false;
         }
     }
-    return za.Close(error);
+    return za.WriteTo(zipPath, error);
 }
 
 bool ExtractArchive(const std::string& zipPath, const std::string& targetDir,
@@ -405,8 +479,7 @@ bool ExtractArchive(const std::string& zipPath, const std::string& targetDir,
         return false;
     }
     fs::create_directories(target.parent_path(), ec);
-    const fs::path stagingPath =
-        target.parent_path() / ("." + target.filename().string() + ".unzip-" + RandomSuffix());
+    const fs::path stagingPath = platform_fs::StagingFolderFor(target.string());
     if (!fs::create_directory(stagingPath, ec) || ec) {
         error = "cannot create " + stagingPath.string() + ": " + ec.message();
         return false;
@@ -426,7 +499,24 @@ bool ExtractArchive(const std::string& zipPath, const std::string& targetDir,
         error = target.string() + ": not a folder";
         return false;
     }
-    return CheckMerge(staging.path(), target, error) && Merge(staging.path(), target, error);
+    if (!CheckMerge(staging.path(), target, error)) return false;
+    // The staging folder becomes the whole merged tree, then trades places with the target in
+    // one step: a failure or a kill finds the target either as it was or complete. The old
+    // tree goes with the staging folder (or, after a kill, at the next start-up).
+    if (!FillFromTarget(target, staging.path(), error)) return false;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) ::chmod(staging.path().c_str(), st.st_mode & 07777);
+    if (::renameat2(AT_FDCWD, staging.path().c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) ==
+        0) {
+        platform_fs::SyncFolder(target.parent_path().string());
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        error = target.string() + ": " + SysText(errno);
+        return false;
+    }
+    // A file system that can't trade two names: file by file, after all.
+    return Merge(staging.path(), target, error);
 }
 
 }  // namespace archive

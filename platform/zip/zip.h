@@ -41,8 +41,9 @@ struct ExtractOptions {
 // letter, a backslash, a NUL or a ".." component.
 bool IsSafeEntryName(std::string_view name);
 
-// Unpacks into a staging folder beside targetDir, then moves the files into targetDir
-// (creating it, replacing files of the same names, keeping the others). An archive that is
+// Unpacks into a staging folder beside targetDir and, once every entry is out, puts the
+// result in place in one step (creating targetDir, replacing files of the same names, keeping
+// the others): a failure or a kill never leaves targetDir half merged. An archive that is
 // damaged, truncated, over a limit or holds an unsafe entry name fails before anything in
 // targetDir changes. A placement that is itself unsafe fails the same way.
 bool ExtractArchive(const std::string& zipPath, const std::string& targetDir,

@@ -294,6 +294,25 @@ TEST_F(AssetsTest, DamagedArchivesLoadAsNone) {
     EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty());
 }
 
+// A folder where a bundle file belongs used to end the game on its first read.
+TEST_F(AssetsTest, AFolderInPlaceOfABundleLoadsAsNone) {
+    const fs::path folder = dir / "ui";
+    fs::create_directories(folder / "inside");
+    {
+        LogCapture log;
+        EXPECT_EQ(AssetBundle::LoadFromFile(folder.string()), nullptr);
+        EXPECT_TRUE(log.Contains(LogType::Error, folder.string() + " is not a file"));
+    }
+    LogCapture log;
+    auto create = AssetBundle::LoadFromFileAsync(folder.string());
+    for (int i = 0; i < 10 && !create->isDone(); ++i)
+        engine.Step(0.02f);
+    EXPECT_TRUE(create->isDone());
+    EXPECT_EQ(create->assetBundle(), nullptr);
+    EXPECT_TRUE(log.Contains(LogType::Error, "is not a file"));
+    EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty());
+}
+
 TEST_F(AssetsTest, TruncatedAndFlippedBundlesNeverCrash) {
     WriteKinds();
     Pack();

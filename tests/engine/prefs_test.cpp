@@ -1,15 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <memory>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
+#include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
+#include "platform/engine/scene_object.h"
+#include "platform/engine/startup.h"
 
 namespace engine {
 namespace {
@@ -27,6 +36,26 @@ void WriteAll(const fs::path& p, const std::string& text) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << text;
 }
+
+// Writes fail as on a full disk (also for root, whom permissions don't stop) while it lives.
+class DiskFull {
+  public:
+    DiskFull() {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none = saved_;
+        none.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~DiskFull() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+  private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
 
 class PrefsTest : public ::testing::Test {
   protected:
@@ -176,9 +205,7 @@ TEST_F(PrefsTest, FailedSaveKeepsTheOldFileAndStaysDirty) {
         p.SetInt("level", 3);
     }
     const std::string before = ReadAll(file);
-    fs::path temp = file;
-    temp += ".tmp";
-    fs::create_directory(temp);  // the temporary file can't be made
+    auto full = std::make_unique<DiskFull>();  // the temporary file can't be written
 
     LogCapture log;
     Prefs p;
@@ -189,7 +216,7 @@ TEST_F(PrefsTest, FailedSaveKeepsTheOldFileAndStaysDirty) {
     EXPECT_TRUE(log.Contains(LogType::Error, "couldn't be saved"));
     EXPECT_EQ(ReadAll(file), before);
 
-    fs::remove(temp);
+    full.reset();
     EXPECT_TRUE(p.Save());
     Prefs q;
     q.Open(file);
@@ -262,6 +289,134 @@ TEST_F(PrefsTest, StoredSettingsUseTheEnginesStore) {
     EXPECT_EQ(q.GetString("c"), "x");
     StoredSettings::DeleteAll();
     EXPECT_FALSE(StoredSettings::HasKey("c"));
+}
+
+// Counts the times a file is put in place (each save renames a new file over it).
+class ReplaceCounter {
+  public:
+    ReplaceCounter(const fs::path& file) : name_(file.filename().string()) {
+        fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ::inotify_add_watch(fd_, file.parent_path().c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
+    }
+    ~ReplaceCounter() { ::close(fd_); }
+    // Replacements since the last call.
+    int Take() {
+        int count = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0) return count;
+            for (char* p = buffer; p < buffer + n;) {
+                auto* e = reinterpret_cast<inotify_event*>(p);
+                if ((e->mask & IN_MOVED_TO) && e->len > 0 && name_ == e->name) ++count;
+                p += sizeof(inotify_event) + e->len;
+            }
+        }
+    }
+
+  private:
+    std::string name_;
+    int fd_ = -1;
+};
+
+// Sets a stored setting from its Update, as game code does during a frame.
+class Setter : public Component {
+  public:
+    std::function<void()> onUpdate;
+    void Update() override {
+        if (onUpdate) onUpdate();
+    }
+};
+
+class PrefsSavingTest : public PrefsTest {
+  protected:
+    void SetUp() override {
+        PrefsTest::SetUp();
+        engine.prefs().Open(file);
+        setter = SceneObject::Create("setter")->AddComponent<Setter>();
+    }
+    Engine engine;
+    Setter* setter = nullptr;
+    static constexpr float kFrame = 1.0f / 60;
+};
+
+TEST_F(PrefsSavingTest, ChangesInAFrameReachTheDiskInOneWriteAtItsEnd) {
+    ReplaceCounter writes(file);
+    int frame = 0;
+    setter->onUpdate = [&] {
+        for (int i = 0; i < 100; ++i)
+            StoredSettings::SetInt("Coins", frame * 100 + i);
+        StoredSettings::SetString("Name", "player " + std::to_string(frame));
+    };
+    frame = 1;
+    engine.Step(kFrame);
+    EXPECT_EQ(writes.Take(), 1);
+    Prefs reread;
+    reread.Open(file);
+    EXPECT_EQ(reread.GetInt("Coins"), 199);
+    EXPECT_EQ(reread.GetString("Name"), "player 1");
+
+    // A frame that changes nothing writes nothing.
+    setter->onUpdate = nullptr;
+    for (int i = 0; i < 120; ++i)
+        engine.Step(kFrame);
+    EXPECT_EQ(writes.Take(), 0);
+}
+
+TEST_F(PrefsSavingTest, ChangesEveryFrameAreWrittenAboutOnceASecond) {
+    ReplaceCounter writes(file);
+    int frame = 0;
+    setter->onUpdate = [&] { StoredSettings::SetInt("Frame", ++frame); };
+    for (int i = 0; i < 180; ++i)  // three seconds
+        engine.Step(kFrame);
+    const int count = writes.Take();
+    EXPECT_GE(count, 3);
+    EXPECT_LE(count, 4);
+    // The last change is on the disk within a second of real time.
+    setter->onUpdate = nullptr;
+    for (int i = 0; i < 61; ++i)
+        engine.Step(kFrame);
+    Prefs reread;
+    reread.Open(file);
+    EXPECT_EQ(reread.GetInt("Frame"), 180);
+}
+
+TEST_F(PrefsSavingTest, APauseWritesAtOnce) {
+    engine.Step(kFrame);
+    StoredSettings::SetInt("level", 1);
+    engine.Step(kFrame);  // written: the first change
+    ReplaceCounter writes(file);
+    StoredSettings::SetInt("level", 2);
+    engine.Step(kFrame);  // within the second: held back
+    EXPECT_EQ(writes.Take(), 0);
+    engine.SetApplicationPaused(true);
+    EXPECT_EQ(writes.Take(), 1);
+    Prefs reread;
+    reread.Open(file);
+    EXPECT_EQ(reread.GetInt("level"), 2);
+}
+
+TEST_F(PrefsTest, StaleTemporariesOfOurNamesGoAtStartUp) {
+    WriteAll(dir / "prefs.json.tmp-0123456789ab", "{");
+    fs::create_directories(dir / "korvane");
+    WriteAll(dir / "korvane" / "korvane.data.tmp-pending", "x");
+    fs::create_directories(dir / ".saves.unzip-00aa11bb22cc" / "a");
+    WriteAll(dir / ".saves.unzip-00aa11bb22cc" / "a" / "b.txt", "b");
+    // Names that only look close are someone else's.
+    WriteAll(dir / "notes.tmp", "keep");
+    WriteAll(dir / "notes.tmp-", "keep");
+    WriteAll(dir / "notes.tmp-ABC", "keep");
+    WriteAll(dir / ".tmp-0123456789ab", "keep");
+
+    Engine engine;
+    Application::set_persistentDataPath(dir.string());
+    StartPlatform();
+    StopPlatform();
+    EXPECT_FALSE(fs::exists(dir / "prefs.json.tmp-0123456789ab"));
+    EXPECT_FALSE(fs::exists(dir / "korvane" / "korvane.data.tmp-pending"));
+    EXPECT_FALSE(fs::exists(dir / ".saves.unzip-00aa11bb22cc"));
+    for (const char* kept : {"notes.tmp", "notes.tmp-", "notes.tmp-ABC", ".tmp-0123456789ab"})
+        EXPECT_EQ(ReadAll(dir / kept), "keep") << kept;
 }
 
 }  // namespace

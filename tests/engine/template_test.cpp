@@ -239,6 +239,30 @@ TEST_F(TemplateTest, BadPartsAreLoggedAndSkipped) {
     }
 }
 
+// Objects nested 100,000 deep used to overflow the stack while the copy was checked and made.
+TEST_F(TemplateTest, ATreeNestedTooDeepIsRefusedWithAClearError) {
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += R"({"name": "n", "children": [)";
+        text += R"({"name": "leaf"})";
+        for (int i = 0; i < depth; ++i)
+            text += "]}";
+        return Json::parse(text);
+    };
+    const Json deep = nested(100'000);
+    EXPECT_EQ(InstantiateFromJson(deep), nullptr);
+    EXPECT_TRUE(log.Contains(LogType::Error, "nested deeper than 256 levels"));
+
+    // As deep as allowed still builds.
+    SceneObject* o = InstantiateFromJson(nested(255));
+    ASSERT_NE(o, nullptr);
+    int depth = 1;
+    for (SceneObject* s = o; !s->children().empty(); s = s->children().front().get())
+        ++depth;
+    EXPECT_EQ(depth, 256);
+}
+
 TEST_F(TemplateTest, MissingAssetResolverLeavesAssetsMissing) {
     SetAssetResolver(nullptr);
     SceneObject* o = InstantiateFromJson(

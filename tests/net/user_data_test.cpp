@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -245,6 +247,72 @@ TEST_F(UserDataTest, TheCoreHooksReadAndSetTheCachedRecord) {
     EXPECT_EQ(hooks.installTime(), 1'700'000'000);
     d.installTime = 5'000'000'000;
     EXPECT_EQ(hooks.installTime(), INT_MAX);
+}
+
+// One bad text field used to make every later save fail unseen for the rest of the run.
+TEST_F(UserDataTest, ATextThatIsNotUtf8IsStoredReplacedAndTheRecordKeepsSaving) {
+    struct Case {
+        const char* field;
+        std::function<void(UserData&, const std::string&)> set;
+        std::function<std::optional<std::string>(const UserData&)> get;
+    };
+    const std::vector<Case> cases = {
+        {"tkId", &UserData::SetTkId, [](const UserData& d) { return d.tkId; }},
+        {"idName", &UserData::SetIDName, [](const UserData& d) { return d.idName; }},
+        {"idNumber", &UserData::SetIDNumber, [](const UserData& d) { return d.idNumber; }},
+        {"deviceID", &UserData::SetDeviceID, [](const UserData& d) { return d.deviceID; }},
+        {"pgsid", &UserData::SetPGSID, [](const UserData& d) { return d.pgsid; }},
+    };
+    // A cut-off sequence, a stray continuation byte, an overlong form and a lone surrogate.
+    const std::string bad =
+        "a\xC3(b\x80"
+        "c\xC0\xAF\xED\xA0\x80\xF0\x9F\x98\x80";
+    const std::string stored = "a\uFFFD(b\uFFFDc\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\U0001F600";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        fs::remove_all(folder);
+        log.Clear();
+        UserData& d = UserData::GetData(true);
+        c.set(d, bad);
+        EXPECT_TRUE(
+            log.Contains(engine::LogType::Warning, std::string(c.field) + " is not UTF-8 text"));
+        // Play time, ad counters and the start count still reach the file.
+        d.AddTotalTime(5);
+        d.AddAdInterCount();
+        d.AddStartCount();
+        UserData& reread = UserData::GetData(true);
+        EXPECT_EQ(reread.gameTotalTime, 5);
+        EXPECT_EQ(reread.adInterCount, 1);
+        EXPECT_EQ(reread.startCount, 1);
+        EXPECT_EQ(c.get(reread), std::optional<std::string>(stored));
+    }
+}
+
+TEST_F(UserDataTest, TheRecordItsBackupAndItsFolderAreReadableByThePlayerOnly) {
+    auto mode = [](const fs::path& p) {
+        return static_cast<int>(fs::status(p).permissions() & fs::perms::all);
+    };
+    const mode_t previous = ::umask(022);
+    // A new record, and one that an earlier build left open to everyone.
+    for (bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "an earlier build's record" : "a new record");
+        fs::remove_all(folder);
+        if (earlier) {
+            UserData old;
+            old.tkId = "old";
+            Write(file, Encipher(JsonUtil::ToJson(old)));
+            fs::permissions(file, fs::perms(0644));
+            fs::permissions(file.parent_path(), fs::perms(0755));
+        }
+        UserData& d = UserData::GetData(true);
+        d.SetIDName("name");
+        d.SetIDNumber("110101199003074219");  // the second save keeps a backup
+        EXPECT_EQ(mode(file.parent_path()), 0700);
+        EXPECT_EQ(mode(file), 0600);
+        EXPECT_EQ(mode(UserRecordFile::BackupPath(file.string())), 0600);
+        EXPECT_NE(Stored().find(R"("idNumber":"110101199003074219")"), std::string::npos);
+    }
+    ::umask(previous);
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <chrono>
@@ -274,6 +277,60 @@ TEST_F(ArchiveTest, ExtractingIntoAnExistingFolderReplacesSameNamesAndKeepsTheRe
     // No staging folder is left beside the target.
     EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"m.zip", "t", "t/a.txt", "t/d",
                                                            "t/d/e.txt", "t/mine.txt"}));
+}
+
+// Names put in place inside a watched folder (each a rename into it).
+class MovesInto {
+  public:
+    explicit MovesInto(const fs::path& folder) {
+        fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ::inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO);
+    }
+    ~MovesInto() { ::close(fd_); }
+    std::vector<std::string> Take() {
+        std::vector<std::string> names;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;)
+            for (char* p = buffer; p < buffer + n;) {
+                auto* e = reinterpret_cast<inotify_event*>(p);
+                if (e->len > 0) names.emplace_back(e->name);
+                p += sizeof(inotify_event) + e->len;
+            }
+        return names;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+// Moving the unpacked files in one at a time left a window (and, on a failed rename, a
+// result) with some files new and others old; the target now changes in one step.
+TEST_F(ArchiveTest, AnExistingTargetIsReplacedInOneStepNeverFileByFile) {
+    Write(In("t/a.txt"), "old a");
+    Write(In("t/sub/b.txt"), "old b");
+    Write(In("t/sub/mine.txt"), "mine");
+    Write(In("t/keep.txt"), "keep");
+    fs::create_symlink("keep.txt", In("t/link"));
+    fs::permissions(In("t"), fs::perms(0750));
+    MakeZip(In("m.zip"), {{"a.txt", "new a"}, {"sub/b.txt", "new b"}, {"sub/c/d.txt", "d"}});
+
+    MovesInto intoTarget(In("t"));
+    MovesInto intoSub(In("t/sub"));
+    MovesInto besideTarget(dir.path());
+    ASSERT_TRUE(archive::ExtractArchive(In("m.zip").string(), In("t").string(), {}, error))
+        << error;
+    EXPECT_EQ(intoTarget.Take(), std::vector<std::string>{});
+    EXPECT_EQ(intoSub.Take(), std::vector<std::string>{});
+    EXPECT_EQ(besideTarget.Take().size(), 2u);  // the target and the staging folder trade names
+
+    EXPECT_EQ(Tree(In("t")), (Files{{"a.txt", "new a"},
+                                    {"keep.txt", "keep"},
+                                    {"sub/b.txt", "new b"},
+                                    {"sub/c/d.txt", "d"},
+                                    {"sub/mine.txt", "mine"}}));
+    EXPECT_EQ(fs::read_symlink(In("t/link")), fs::path("keep.txt"));
+    EXPECT_EQ(fs::status(In("t")).permissions() & fs::perms::all, fs::perms(0750));
+    EXPECT_EQ(Names(dir.path()).size(), Names(In("t")).size() + 2);  // no staging folder left
 }
 
 // ---- ZipHelper ----

@@ -24,6 +24,16 @@ const Malformed kMalformed[] = {
     {"wait soon", 1, "bad SECONDS 'soon'"},
     {"wait 1s", 1, "bad SECONDS '1s'"},
     {"wait -1", 1, "must not be negative"},
+    {"wait inf", 1, "bad SECONDS 'inf'"},
+    {"wait nan", 1, "bad SECONDS 'nan'"},
+    {"wait -inf", 1, "bad SECONDS '-inf'"},
+    {"wait 1e30", 1, "SECONDS must be at most 3600"},
+    {"wait 3600.5", 1, "SECONDS must be at most 3600"},
+    {"until active Menu inf", 1, "bad SECONDS 'inf'"},
+    {"until active Menu 1e9", 1, "SECONDS must be at most 3600"},
+    {"hold Piece nan", 1, "bad SECONDS 'nan'"},
+    {"tapat 1 nan", 1, "bad Y 'nan'"},
+    {"tilt infinity 0", 1, "bad X 'infinity'"},
     {"wait 1 2", 1, "too many arguments"},
     {"tapat 10", 1, "missing Y"},
     {"tapat 10 \"20\"", 1, "bad Y"},
@@ -93,6 +103,8 @@ TEST(ScriptParseTest, PointOrAddressLinesParse) {
         "dragto Piece Piece.m_Slot 1 2 3",
         "hold Piece 0",
         "hold Piece 2.5",
+        "wait 3600",
+        "wait 1e3",
         "tapempty",
         "pressempty",
     };
@@ -202,6 +214,20 @@ TEST(ScriptParseTest, UnreadableFileIsMalformed) {
     std::ostringstream err;
     EXPECT_EQ(RunScriptFile("/nonexistent/replay.txt", world, {}, err), kScriptMalformed);
     EXPECT_NE(err.str().find("/nonexistent/replay.txt"), std::string::npos);
+}
+
+TEST(ScriptParseTest, FolderGivenAsScriptIsMalformedAndBootsNothing) {
+    engine::Engine engine;
+    SceneScriptWorld world;
+    std::ostringstream err;
+    const std::string folder = ::testing::TempDir();
+    bool booted = false;
+    EXPECT_EQ(RunScriptFile(
+                  folder, world, [&] { booted = true; }, err),
+              kScriptMalformed);
+    EXPECT_FALSE(booted);
+    EXPECT_NE(err.str().find("it is a folder"), std::string::npos) << err.str();
+    EXPECT_EQ(engine.time().frameCount, 0);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 # operating system or of a third-party library.
 cmake_minimum_required(VERSION 3.25)
 set(errors)
-set(system_headers "^(sqlite3|curl/|openssl/|zip\\.h|zipconf|png\\.h|SDL|nlohmann/|sys/|dirent\\.h|netdb\\.h|arpa/|netinet/|pthread\\.h|poll\\.h|signal\\.h|dlfcn\\.h|termios\\.h|spawn\\.h)")
+set(system_headers "^(sqlite3|curl/|openssl/|zip\\.h|zipconf|png\\.h|httplib|SDL|nlohmann/|unistd\\.h|fcntl\\.h|sys/|dirent\\.h|netdb\\.h|arpa/|netinet/|pthread\\.h|poll\\.h|signal\\.h|dlfcn\\.h|termios\\.h|spawn\\.h)")
 foreach(file IN LISTS FILES)
   file(RELATIVE_PATH rel ${ROOT} ${file})
   file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")

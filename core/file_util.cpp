@@ -1,9 +1,5 @@
 #include "core/file_util.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -11,54 +7,14 @@
 #include "core/hooks.h"
 #include "platform/crypto/crypto.h"
 #include "platform/engine/log.h"
-#include "platform/engine/unique_fd.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/files.h"
 
 namespace Korvane::Core {
 namespace fs = std::filesystem;
 namespace {
 
-std::string SysText(int err) {
-    return std::error_code(err, std::generic_category()).message();
-}
-
-using Fd = engine::UniqueFd;
-
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, std::string& error) {
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = SysText(errno);
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-enum class ReadResult { Ok, Missing, Failed };
-
-ReadResult ReadAll(const std::string& path, std::vector<std::uint8_t>& out, std::string& error) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        if (errno == ENOENT) return ReadResult::Missing;
-        error = path + ": " + SysText(errno);
-        return ReadResult::Failed;
-    }
-    std::uint8_t buffer[64 * 1024];
-    for (;;) {
-        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = path + ": " + SysText(errno);
-            return ReadResult::Failed;
-        }
-        if (n == 0) return ReadResult::Ok;
-        out.insert(out.end(), buffer, buffer + n);
-    }
-}
+using platform_fs::ReadResult;
 
 bool EnsureFolderOf(const std::string& path, std::string& error) {
     auto slash = path.rfind('/');
@@ -82,31 +38,12 @@ bool ReplaceFile(const std::string& path, const platform_fs::Filler& fill, std::
 bool ReplaceWithBytes(const std::string& path, const std::uint8_t* data, std::size_t size,
                       std::string& error) {
     return ReplaceFile(
-        path, [&](int fd, std::string& why) { return WriteAll(fd, data, size, why); }, error);
+        path, [&](int fd, std::string& why) { return platform_fs::WriteAll(fd, data, size, why); },
+        error);
 }
 
 bool ReplaceWithCopy(const std::string& path, const std::string& source, std::string& error) {
-    Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) {
-        error = source + ": " + SysText(errno);
-        return false;
-    }
-    return ReplaceFile(
-        path,
-        [&](int out, std::string& why) {
-            std::uint8_t buffer[64 * 1024];
-            for (;;) {
-                ssize_t n = ::read(in.get(), buffer, sizeof buffer);
-                if (n < 0) {
-                    if (errno == EINTR) continue;
-                    why = "reading " + source + ": " + SysText(errno);
-                    return false;
-                }
-                if (n == 0) return true;
-                if (!WriteAll(out, buffer, static_cast<std::size_t>(n), why)) return false;
-            }
-        },
-        error);
+    return platform_fs::ReplaceWithCopy(path, source, platform_fs::kSharedFile, error);
 }
 
 fs::path WithoutTrailingSlash(const fs::path& p) {
@@ -256,7 +193,7 @@ bool FileUtil::WriteFile(const std::string& FileName, std::string_view Text) {
 std::string FileUtil::ReadFileByPath(const std::string& FilePath) {
     std::vector<std::uint8_t> bytes;
     std::string error;
-    switch (ReadAll(FilePath, bytes, error)) {
+    switch (platform_fs::ReadWholeFile(FilePath, bytes, error)) {
         case ReadResult::Missing:
             return {};
         case ReadResult::Failed:
@@ -279,7 +216,7 @@ std::optional<std::vector<std::uint8_t>> FileUtil::ReadFileByPathToByte(
     const std::string& FilePath) {
     std::vector<std::uint8_t> bytes;
     std::string error;
-    if (ReadAll(FilePath, bytes, error) != ReadResult::Ok) return std::nullopt;
+    if (platform_fs::ReadWholeFile(FilePath, bytes, error) != ReadResult::Ok) return std::nullopt;
     return bytes;
 }
 
@@ -293,9 +230,9 @@ bool FileUtil::WriteFileToByte(const std::string& FilePath, const std::vector<st
 }
 
 bool FileUtil::DeleteFileByPath(const std::string& path) {
-    // unlink refuses folders, so a folder given by mistake is kept.
-    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
-    engine::LogWarning("DeleteFileByPath " + path + ": " + SysText(errno));
+    std::string error;
+    if (platform_fs::RemoveFile(path, error)) return true;
+    engine::LogWarning("DeleteFileByPath " + error);
     return false;
 }
 

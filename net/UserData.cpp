@@ -1,10 +1,5 @@
 #include "net/UserData.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <system_error>
@@ -14,7 +9,9 @@
 #include "core/file_util.h"
 #include "core/hooks.h"
 #include "platform/engine/log.h"
+#include "platform/engine/text.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/files.h"
 
 namespace K_SDK {
 namespace {
@@ -32,10 +29,6 @@ struct State {
 State& state() {
     static Korvane::Core::RunLocal<State> perRun;
     return perRun.get();
-}
-
-std::string SysText(int err) {
-    return std::error_code(err, std::generic_category()).message();
 }
 
 const std::string& RecordPath() {
@@ -89,20 +82,7 @@ std::string FolderOf(const std::string& path) {
 // The record's folder is created for the player alone, and one made by an earlier build is
 // closed to others.
 bool MakePrivateFolderOf(const std::string& path, std::string& error) {
-    const std::string folder = FolderOf(path);
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) {
-        const std::string parent = FolderOf(folder);
-        if (parent != folder) fs::create_directories(parent, ec);
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-            error = folder + ": " + SysText(errno);
-            return false;
-        }
-    }
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0 && (st.st_mode & 077) != 0)
-        ::chmod(folder.c_str(), st.st_mode & 0700);
-    return true;
+    return platform_fs::MakePrivateFolder(FolderOf(path), error);
 }
 
 bool CopyPrivately(const std::string& from, const std::string& to) {
@@ -111,45 +91,10 @@ bool CopyPrivately(const std::string& from, const std::string& to) {
     return platform_fs::ReplaceFile(to, text, platform_fs::kPrivateFile, error);
 }
 
-// Each byte that doesn't start or continue a well-formed UTF-8 sequence becomes U+FFFD.
-std::string ValidUtf8(const std::string& in, bool& changed) {
-    std::string out;
-    changed = false;
-    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
-    const std::size_t n = in.size();
-    for (std::size_t i = 0; i < n;) {
-        const unsigned char c = p[i];
-        std::size_t len = c < 0x80         ? 1
-                          : (c >> 5) == 6  ? 2
-                          : (c >> 4) == 14 ? 3
-                          : (c >> 3) == 30 ? 4
-                                           : 0;
-        bool ok = len > 0 && i + len <= n;
-        for (std::size_t k = 1; ok && k < len; ++k)
-            ok = (p[i + k] & 0xC0) == 0x80;
-        if (ok && len > 1) {
-            std::uint32_t cp = c & (0x7F >> len);
-            for (std::size_t k = 1; k < len; ++k)
-                cp = (cp << 6) | (p[i + k] & 0x3F);
-            static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-            ok = cp >= kLeast[len] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-        }
-        if (ok) {
-            out.append(in, i, len);
-            i += len;
-        } else {
-            out += "\xEF\xBF\xBD";
-            changed = true;
-            ++i;
-        }
-    }
-    return out;
-}
-
 // The value a text field stores; see SetTkId.
 std::string Storable(const char* field, const std::string& value) {
     bool changed = false;
-    std::string out = ValidUtf8(value, changed);
+    std::string out = engine::ValidUtf8(value, &changed);
     if (changed)
         engine::LogWarning(std::string("UserData: ") + field +
                            " is not UTF-8 text; its bad bytes are stored as U+FFFD");
@@ -173,10 +118,9 @@ bool UserRecordFile::Commit(const std::string& path) {
     std::error_code ec;
     if (fs::is_regular_file(path, ec)) {
         // A second name for the current file costs no copy and is never half written.
-        ::unlink(backup.c_str());
-        if (::link(path.c_str(), backup.c_str()) == 0) {
+        if (platform_fs::HardLink(path, backup)) {
             // A record written by an earlier build may still be readable by others.
-            ::chmod(backup.c_str(), platform_fs::kPrivateFile);
+            platform_fs::MakePrivate(backup);
         } else if (!CopyPrivately(path, backup)) {
             engine::LogWarning("UserData: no backup of " + path + " kept");
         }
@@ -191,12 +135,13 @@ bool UserRecordFile::Commit(const std::string& path) {
 
 bool UserRecordFile::MoveAside(const std::string& path) {
     const std::string aside = AsidePath(path);
-    if (::rename(path.c_str(), aside.c_str()) == 0) {
-        ::chmod(aside.c_str(), platform_fs::kPrivateFile);
+    std::string error;
+    if (platform_fs::Rename(path, aside, error)) {
+        platform_fs::MakePrivate(aside);
         engine::LogWarning("UserData: " + path + " cannot be read; kept as " + aside);
         return true;
     }
-    engine::LogWarning("UserData: " + path + " cannot be read, nor moved aside: " + SysText(errno));
+    engine::LogWarning("UserData: " + path + " cannot be read, nor moved aside: " + error);
     return false;
 }
 

@@ -37,6 +37,41 @@ std::string_view FirstCodePoints(std::string_view s, std::size_t limit) {
     return s.substr(0, i);
 }
 
+// Each byte that doesn't start or continue a well-formed UTF-8 sequence becomes U+FFFD.
+std::string ValidUtf8(std::string_view in, bool* changed) {
+    std::string out;
+    if (changed) *changed = false;
+    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+    const std::size_t n = in.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        std::size_t len = c < 0x80         ? 1
+                          : (c >> 5) == 6  ? 2
+                          : (c >> 4) == 14 ? 3
+                          : (c >> 3) == 30 ? 4
+                                           : 0;
+        bool ok = len > 0 && i + len <= n;
+        for (std::size_t k = 1; ok && k < len; ++k)
+            ok = (p[i + k] & 0xC0) == 0x80;
+        if (ok && len > 1) {
+            std::uint32_t cp = c & (0x7F >> len);
+            for (std::size_t k = 1; k < len; ++k)
+                cp = (cp << 6) | (p[i + k] & 0x3F);
+            static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+            ok = cp >= kLeast[len] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+        }
+        if (ok) {
+            out.append(in.substr(i, len));
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";
+            if (changed) *changed = true;
+            ++i;
+        }
+    }
+    return out;
+}
+
 namespace {
 
 constexpr std::array<std::string_view, 5> kClosable{"b", "i", "color", "size", "material"};

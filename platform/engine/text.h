@@ -21,6 +21,9 @@ char32_t NextCodePoint(std::string_view s, std::size_t* i);
 std::size_t CodePointCount(std::string_view s);
 // The text cut after its first `limit` characters.
 std::string_view FirstCodePoints(std::string_view s, std::size_t limit);
+// The text with each byte that does not start or continue a well-formed sequence (overlong
+// forms and surrogates included) replaced by U+FFFD; *changed tells whether any was.
+std::string ValidUtf8(std::string_view in, bool* changed = nullptr);
 
 // ---- rich text ----
 

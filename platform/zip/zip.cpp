@@ -14,8 +14,9 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/engine/unique_fd.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/files.h"
+#include "platform/fs/unique_fd.h"
 
 namespace archive {
 namespace fs = std::filesystem;
@@ -60,20 +61,10 @@ class Archive {
     zip_t* za_ = nullptr;
 };
 
-using Fd = engine::UniqueFd;
+using Fd = platform_fs::UniqueFd;
 
 bool WriteAll(int fd, const char* data, std::size_t size, std::string& error) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = SysText(errno);
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return platform_fs::WriteAll(fd, reinterpret_cast<const std::uint8_t*>(data), size, error);
 }
 
 // ---- packing ----

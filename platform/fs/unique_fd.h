@@ -3,7 +3,7 @@
 
 #include <unistd.h>
 
-namespace engine {
+namespace platform_fs {
 
 class UniqueFd {
   public:
@@ -25,4 +25,4 @@ class UniqueFd {
     int fd_;
 };
 
-}  // namespace engine
+}  // namespace platform_fs

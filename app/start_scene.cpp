@@ -1,5 +1,6 @@
 #include "app/start_scene.h"
 
+#include "accounts/AuthData.h"
 #include "ads/AdManager.h"
 #include "ads/MaxSdkPlugin.h"
 #include "ads/NativeCallBack.h"
@@ -49,6 +50,12 @@ void InstallServices() {
     Pop_SelfAD::Install();
     // Purchases: the facade that the service facade creates at its start.
     K_SDK::IAPManager::InstallServices();
+    // Accounts: the real-name flow the service facade starts, and the gate the self-promotion
+    // popup waits on.
+    K_SDK::RealName::InstallAccounts();
+    Pop_SelfAD::Services::Get().isAuth = [] {
+        return K_SDK::RealName::Authentication_Flow::isAuth();
+    };
 }
 
 }  // namespace game

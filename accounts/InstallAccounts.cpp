@@ -1,0 +1,31 @@
+#include <mutex>
+
+#include "accounts/AuthData.h"
+#include "accounts/AuthenticationAsset.h"
+#include "accounts/Pop_Authentication.h"
+#include "accounts/Pop_NonageTip.h"
+#include "accounts/Pop_PermissionsRequest.h"
+#include "accounts/TapTap.h"
+#include "facade/KSDK.h"
+#include "platform/engine/registry.h"
+
+namespace K_SDK::RealName {
+
+void InstallAccounts() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        auto& r = engine::TypeRegistry::Get();
+        r.Register<Pop_Authentication>();
+        r.Register<Pop_AlreadyRegister>();
+        r.Register<Pop_NonageTip>();
+        r.Register<NonageChecker>();
+        r.Register<Pop_AgeTip>();
+        r.Register<Pop_PermissionsRequest>();
+        r.Register<Sol_PermissionCell>();
+        r.Register<TapTap>();
+        AuthenticationAsset::Install();
+    });
+    KSDK::Services::Get().realNameInit = [] { Authentication_Flow::Init(nullptr); };
+}
+
+}  // namespace K_SDK::RealName

@@ -77,7 +77,6 @@ class RealNameRoad : public ::testing::Test {
         engine::RegisterUiTypes();
         K_SDK::RegisterOverlayTypes();
         game::RegisterGameTypes();
-        game::InstallServices();
         K_SDK::GetServerTime::Settings().haveNetwork = [] { return false; };
         AccountSettings& s = AccountSettings::Get();
         s.realNameCheck = true;
@@ -90,7 +89,6 @@ class RealNameRoad : public ::testing::Test {
                   fakes::HttpAnswer::With(200, SettingsReply("universal")));
         web.Route("/api/getHolidayDate.php",
                   fakes::HttpAnswer::With(200, R"({"holiday":[],"notrestday":[]})"));
-        web::OverrideReachability(engine::NetworkReachability::ViaLocalAreaNetwork);
     }
     ~RealNameRoad() override {
         run.reset();
@@ -114,6 +112,9 @@ class RealNameRoad : public ::testing::Test {
         run->prefs().Open(dir / "data" / "prefs.json");
         java::Runtime::Get().Reset();
         java::InstallMessagePump();
+        game::InstallServices();
+        // The loopback peers are reachable whatever interfaces the machine has.
+        web::OverrideReachability(engine::NetworkReachability::ViaLocalAreaNetwork);
         const char* content = std::getenv("GAME_TEST_CONTENT");
         ASSERT_NE(content, nullptr);
         ASSERT_TRUE(engine::Resources::Mount((fs::path(content) / "resources.bundle").string()));

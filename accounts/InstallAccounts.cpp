@@ -8,6 +8,7 @@
 #include "accounts/TapTap.h"
 #include "facade/KSDK.h"
 #include "platform/engine/registry.h"
+#include "platform/java/sim_accounts.h"
 
 namespace K_SDK::RealName {
 
@@ -25,6 +26,8 @@ void InstallAccounts() {
         r.Register<TapTap>();
         AuthenticationAsset::Install();
     });
+    // The simulated device's Java helpers of the accounts.
+    java::RegisterAccountClasses();
     KSDK::Services::Get().realNameInit = [] { Authentication_Flow::Init(nullptr); };
 }
 

@@ -35,6 +35,7 @@
 #include "platform/engine/ui/selectable.h"
 #include "platform/engine/ui/ui_types.h"
 #include "platform/java/bridge.h"
+#include "platform/java/sim_accounts.h"
 #include "platform/web/web_settings.h"
 #include "tests/fakes/http_server.h"
 #include "tests/fakes/real_name_relay.h"
@@ -315,6 +316,41 @@ TEST_F(RealNameRoad, AnExemptChannelWritesThePlaceholder) {
     EXPECT_TRUE(RN::Authentication_Flow::isAuth());
     EXPECT_EQ(Popup("Pop_PermissionsRequest"), nullptr);
     EXPECT_EQ(web.Count("/api/get_authentication_setting.php"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RealNameRoad, TheBlockingButtonEndsTheProgram) {
+    relay.Script({RealNameRelay::Answer::Passed("pi-minor")});
+    Boot(ChannelID::Baidu, Saturday(15, 0));
+    Agree();
+    Submit("测试未成年", Id("11010520150601004"));
+    ASSERT_TRUE(StepUntil([] { return Popup("Pop_NonageTip") != nullptr; }));
+    EXPECT_FALSE(run->quitRequested());
+    Click(Popup("Pop_NonageTip"), "Panel/Btn_Know");
+    EXPECT_TRUE(run->quitRequested());
+}
+
+TEST_F(RealNameRoad, TapTapsAntiAddictionAnswersThroughItsMessage) {
+    web.Route("/api/get_authentication_setting.php",
+              fakes::HttpAnswer::With(200, R"({"data":[],"selfAntiAddiction":false})"));
+    Boot(ChannelID::TapTap, Saturday(10, 0));
+    auto tap = java::Runtime::Get().FindAs<java::SimTapTapLogin>(java::SimTapTapLogin::kName);
+    ASSERT_NE(tap, nullptr);
+    tap->SetAntiCodes({"1001", "500"});
+    Agree();
+    ASSERT_TRUE(StepUntil([] { return RN::Authentication_Flow::isAuth(); }));
+    EXPECT_EQ(Popup("Pop_Authentication"), nullptr) << "TapTap's service, not the popup";
+    const auto calls = tap->CallsOf("TapTapAnti");
+    ASSERT_EQ(calls.size(), 2u);
+    const std::string first = std::get<std::string>(calls[0].args[0]);
+    const std::string second = std::get<std::string>(calls[1].args[0]);
+    EXPECT_EQ(second.size(), 32u);
+    EXPECT_NE(first, second) << "1001 makes a new user id before the retry";
+    EXPECT_EQ(engine::StoredSettings::GetString("tatap_UserID"), second);
+    EXPECT_EQ(RN::AuthData::GetName(), "TapTap实名");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "accounts/AuthData.h"
 #include "accounts/AuthenticationAsset.h"
+#include "accounts/LoginMgr.h"
 #include "accounts/Pop_Authentication.h"
 #include "accounts/Pop_NonageTip.h"
 #include "accounts/Pop_PermissionsRequest.h"
@@ -25,6 +26,7 @@ void InstallAccounts() {
         r.Register<Sol_PermissionCell>();
         r.Register<TapTap>();
         AuthenticationAsset::Install();
+        Korvane::GooglePGS::InstallLoginBridges();
     });
     // The simulated device's Java helpers of the accounts.
     java::RegisterAccountClasses();

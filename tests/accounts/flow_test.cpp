@@ -14,6 +14,7 @@
 #include "accounts/Authentication.h"
 #include "accounts/AuthenticationAsset.h"
 #include "accounts/IdCardRules.h"
+#include "accounts/LoginMgr.h"
 #include "accounts/Pop_Authentication.h"
 #include "accounts/Pop_NonageTip.h"
 #include "accounts/Pop_PermissionsRequest.h"
@@ -351,6 +352,50 @@ TEST_F(RealNameRoad, TapTapsAntiAddictionAnswersThroughItsMessage) {
     EXPECT_NE(first, second) << "1001 makes a new user id before the retry";
     EXPECT_EQ(engine::StoredSettings::GetString("tatap_UserID"), second);
     EXPECT_EQ(RN::AuthData::GetName(), "TapTap实名");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RealNameRoad, LoginAnswersFromAJavaThreadArriveOnTheMainThread) {
+    Boot(ChannelID::GooglePlay, Saturday(10, 0));
+    using Korvane::Login::LoginMgr;
+    using Korvane::Login::LoginType;
+    LoginMgr* mgr = LoginMgr::Instance();
+    ASSERT_NE(mgr, nullptr);
+    ASSERT_NE(mgr->Find(LoginType::Google), nullptr);
+    ASSERT_NE(mgr->Find(LoginType::Facebook), nullptr);
+    Steps(25);  // the Google helper starts 2 s after registration
+    auto google = java::Runtime::Get().Find(java::SimGoogleLogin::kName);
+    ASSERT_EQ(google->CallsOf("Init").size(), 1u);
+
+    struct Answer {
+        bool ok = false;
+        std::string id;
+        std::thread::id thread;
+    };
+    auto got = std::make_shared<std::vector<Answer>>();
+    mgr->Login(LoginType::Google, [got](bool ok, const Korvane::Login::LoginInfo* info) {
+        got->push_back({ok, info ? info->LoginID : "", std::this_thread::get_id()});
+    });
+    EXPECT_TRUE(got->empty()) << "the answer waits for the main thread's pump";
+    ASSERT_TRUE(StepUntil([&] { return !got->empty(); }));
+    EXPECT_TRUE(got->front().ok);
+    EXPECT_EQ(got->front().id.size(), 35u);
+    EXPECT_EQ(got->front().id.rfind("gp_", 0), 0u);
+    EXPECT_EQ(got->front().thread, std::this_thread::get_id());
+
+    got->clear();
+    mgr->Login(LoginType::Guest, [got](bool ok, const Korvane::Login::LoginInfo* info) {
+        got->push_back({ok, info ? info->LoginID : "", std::this_thread::get_id()});
+    });
+    ASSERT_EQ(got->size(), 1u);
+    EXPECT_FALSE(got->front().ok);
+
+    auto* pgs = Korvane::GooglePGS::PGS::Instance();
+    ASSERT_NE(pgs, nullptr);
+    EXPECT_EQ(pgs->playid, K_SDK::Tools::GetDeviceID()) << "no Play Games id in the asset";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "accounts/Pop_NonageTip.h"
 #include "accounts/Pop_PermissionsRequest.h"
 #include "accounts/TapTap.h"
+#include "facade/Authentication_Flow.h"
 #include "facade/KSDK.h"
 #include "platform/engine/registry.h"
 #include "platform/java/sim_accounts.h"
@@ -16,6 +17,8 @@ namespace K_SDK::RealName {
 void InstallAccounts() {
     static std::once_flag once;
     std::call_once(once, [] {
+        // The overlay the popups open on; nothing else in the game's start registers it.
+        K_SDK::RegisterOverlayTypes();
         auto& r = engine::TypeRegistry::Get();
         r.Register<Pop_Authentication>();
         r.Register<Pop_AlreadyRegister>();

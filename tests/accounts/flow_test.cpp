@@ -77,7 +77,6 @@ class RealNameRoad : public ::testing::Test {
         dir = fs::temp_directory_path() / ("account-test-" + std::to_string(rd()));
         fs::create_directories(dir);
         engine::RegisterUiTypes();
-        K_SDK::RegisterOverlayTypes();
         game::RegisterGameTypes();
         K_SDK::GetServerTime::Settings().haveNetwork = [] { return false; };
         AccountSettings& s = AccountSettings::Get();

@@ -398,3 +398,57 @@ TEST_F(RealNameRoad, LoginAnswersFromAJavaThreadArriveOnTheMainThread) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RealNameRoad, TheSettingsRowTheAssetNames) {
+    web.Route("/api/get_authentication_setting.php", fakes::HttpAnswer::With(500, "down"));
+    Boot(ChannelID::Baidu, Saturday(10, 0));
+    ASSERT_NE(K_SDK::AuthenticationAsset::GetConfig(), nullptr);
+    EXPECT_EQ(K_SDK::AuthenticationAsset::GetConfig()->netCfg, 99);
+    const std::string good = std::string(R"("appID":")") + kAppId + R"(","secretKey":")" + kKey +
+                             R"(","bizId":")" + kBizId + R"(")";
+    struct Case {
+        const char* name;
+        std::string reply;
+        bool taken;
+        bool useSelf;
+    };
+    const std::vector<Case> cases = {
+        {"universal after another row",
+         R"({"data":[{"name":"nv",)" + good + R"(},{"name":"universal",)" + good +
+             R"(}],"selfAntiAddiction":true})",
+         true, true},
+        {"no universal row", R"({"data":[{"name":"nv",)" + good + R"(}]})", false, false},
+        {"a malformed universal row",
+         R"({"data":[{"name":"universal","appID":"x","secretKey":"y","bizId":"z"}]})", false,
+         false},
+        {"no rows at all", R"({"selfAntiAddiction":true})", false, true},
+        {"not JSON", "<html>", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Authentication::appID = Authentication::secretKey = Authentication::bizId = "kept";
+        RN::Authentication_Flow::isReqAuthenticationOk() = false;
+        RN::Authentication_Flow::isUseSelf() = false;
+        K_SDK::AuthenticationAsset::ApplyReply(c.reply);
+        EXPECT_EQ(Authentication::secretKey, c.taken ? kKey : "kept");
+        EXPECT_TRUE(RN::Authentication_Flow::isReqAuthenticationOk());
+        EXPECT_EQ(RN::Authentication_Flow::isUseSelf(), c.useSelf);
+    }
+    EXPECT_FALSE(log.Contains(kKey)) << "a settings reply is never logged";
+}
+
+TEST_F(RealNameRoad, AFailingSettingsFetchBacksOffAndTheIdentityStepStillOpens) {
+    web.Route("/api/get_authentication_setting.php", fakes::HttpAnswer::With(500, "down"));
+    Boot(ChannelID::Baidu, Saturday(10, 0));
+    Agree();
+    ASSERT_TRUE(
+        StepUntil([this] { return web.Count("/api/get_authentication_setting.php") >= 2; }));
+    // The settings wait gives up after ten seconds of real time and opens the identity step.
+    Steps(120);
+    EXPECT_NE(Popup("Pop_Authentication"), nullptr);
+    EXPECT_LE(web.Count("/api/get_authentication_setting.php"), 8) << "3 s, 6 s, 12 s apart";
+}
+
+}  // namespace

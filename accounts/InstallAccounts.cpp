@@ -27,6 +27,7 @@ void InstallAccounts() {
         r.Register<Pop_AgeTip>();
         r.Register<Pop_PermissionsRequest>();
         r.Register<Sol_PermissionCell>();
+        r.Register<Pop_ContentTip>();
         r.Register<TapTap>();
         AuthenticationAsset::Install();
         Korvane::GooglePGS::InstallLoginBridges();

@@ -177,3 +177,49 @@ void Pop_PermissionsRequest::Close() {
 }
 
 }  // namespace K_SDK::RealName
+
+namespace K_SDK::RealName {
+
+void Pop_ContentTip::Describe(engine::ClassBuilder<Pop_ContentTip>& c) {
+    c.field("m_TextTitle", &Pop_ContentTip::m_TextTitle)
+        .field("m_TextContent", &Pop_ContentTip::m_TextContent)
+        .handler("OnBtn_Know", &Pop_ContentTip::OnBtn_Know);
+}
+
+void Pop_ContentTip::Open(int type) {
+    std::string privacy, terms;
+    if (auto text = Korvane::Core::LoadTextResource("PrivacyAsset")) {
+        const Json j = Json::parse(*text, nullptr, false);
+        if (j.is_object()) {
+            privacy = Text(j, "PrivacyStr");
+            terms = Text(j, "TemsStr");
+        }
+    }
+    engine::SceneObject* o = Make(kResource);
+    if (!o) return;
+    auto* pop = o->GetComponent<Pop_ContentTip>();
+    K_SDK::Authentication_Flow::AddChild(o->transform(), true);
+    if (!pop) return;
+    if (type == 1)
+        pop->SetMsg("隐私政策", privacy);
+    else
+        pop->SetMsg("用户协议", terms);
+}
+
+void Pop_ContentTip::SetMsg(const std::string& title, const std::string& content) {
+    if (m_TextTitle) m_TextTitle->set_text(title);
+    if (m_TextContent) m_TextContent->set_text(content);
+}
+
+void Pop_ContentTip::Start() {
+    auto font = OverlayFont::Get();
+    for (engine::Text* t : {m_TextTitle.get(), m_TextContent.get()})
+        if (t && font) t->font = font;
+    ShowAnim();
+}
+
+void Pop_ContentTip::OnBtn_Know() {
+    K_SDK::Authentication_Flow::RemoveChild(transform());
+}
+
+}  // namespace K_SDK::RealName

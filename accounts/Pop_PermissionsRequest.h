@@ -74,3 +74,23 @@ class Pop_PermissionsRequest : public AuthenticationPopBase {
 };
 
 }  // namespace K_SDK::RealName
+
+namespace K_SDK::RealName {
+
+// The privacy policy or user agreement text of the "PrivacyAsset" resource, on the overlay.
+class Pop_ContentTip : public AuthenticationPopBase {
+    ENGINE_TYPE(Pop_ContentTip, AuthenticationPopBase)
+  public:
+    static constexpr const char* kResource = "Prefab/Pop_ContentTip";
+    static void Describe(engine::ClassBuilder<Pop_ContentTip>& c);
+    // 1: the privacy policy; any other type: the user agreement.
+    static void Open(int type);
+    void SetMsg(const std::string& title, const std::string& content);
+    void OnBtn_Know();
+    void Start() override;
+
+    engine::Ref<engine::Text> m_TextTitle;
+    engine::Ref<engine::Text> m_TextContent;
+};
+
+}  // namespace K_SDK::RealName

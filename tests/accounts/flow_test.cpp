@@ -452,3 +452,26 @@ TEST_F(RealNameRoad, AFailingSettingsFetchBacksOffAndTheIdentityStepStillOpens) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RealNameRoad, TheContentPopupShowsItsTitleAndCloses) {
+    Boot(ChannelID::Oppo, Saturday(10, 0));
+    struct Case {
+        const char* name;
+        int type;
+        const char* title;
+    };
+    for (const Case& c : {Case{"privacy", 1, "隐私政策"}, Case{"terms", 2, "用户协议"}}) {
+        SCOPED_TRACE(c.name);
+        RN::Pop_ContentTip::Open(c.type);
+        engine::SceneObject* pop = Popup("Pop_ContentTip");
+        ASSERT_NE(pop, nullptr);
+        EXPECT_EQ(pop->Find("Panel/m_TextTitle")->GetComponent<engine::Text>()->text(), c.title);
+        Click(pop, "Panel/Btn_Know");
+        Steps(1);
+        EXPECT_EQ(Popup("Pop_ContentTip"), nullptr);
+    }
+}
+
+}  // namespace

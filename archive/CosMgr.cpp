@@ -16,6 +16,7 @@
 #include "net/UserData.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
+#include "platform/engine/scene_object.h"
 #include "platform/storage/object_storage.h"
 #include "platform/web/web_settings.h"
 
@@ -34,7 +35,24 @@ struct Factory {
     std::map<std::string, storage::ClientConfig> configs;
     std::map<std::string, std::unique_ptr<storage::ObjectClient>> clients;
 };
-Korvane::Core::RunLocal<std::shared_ptr<Factory>> factory;
+// The clients live on a scene object of the run, so that the end of the run ends their
+// requests in flight (and joins their threads) before the engine goes.
+class CosXmlHost : public engine::Component {
+  public:
+    std::shared_ptr<Factory> factory = std::make_shared<Factory>();
+    void OnDestroy() override { factory.reset(); }
+};
+Korvane::Core::RunLocal<CosXmlHost*> host;
+
+Factory& TheFactory() {
+    CosXmlHost*& h = host.get();
+    if (!h || !h->factory) {
+        engine::SceneObject* obj = engine::SceneObject::Create("CosXmlFactory");
+        engine::DontDestroyOnLoad(obj);
+        h = obj->AddComponent<CosXmlHost>();
+    }
+    return *h->factory;
+}
 
 // Runs f on the main thread in a later frame.
 void OnMain(std::function<void()> f) {
@@ -265,8 +283,7 @@ bool CosXmlFactory::ShouldUseHttps(const std::string& host) {
 }
 
 storage::ObjectClient* CosXmlFactory::GetCosXml(const CosArgs& args) {
-    auto& f = factory.get();
-    if (!f) f = std::make_shared<Factory>();
+    Factory* f = &TheFactory();
     if (!f->provider) {
         f->provider = std::make_shared<storage::SessionCredentialProvider>(
             args.secretid, args.secretkey, args.expire_time, args.token);

@@ -4,6 +4,7 @@
 #include "ads/MaxSdkPlugin.h"
 #include "ads/NativeCallBack.h"
 #include "ads/Pop_SelfAD.h"
+#include "archive/ArchivePopups.h"
 #include "facade/AndroidJavaClassMgr.h"
 #include "facade/KSDK.h"
 #include "game/levels/LevelTypes.h"
@@ -49,6 +50,8 @@ void InstallServices() {
     Pop_SelfAD::Install();
     // Purchases: the facade that the service facade creates at its start.
     K_SDK::IAPManager::InstallServices();
+    // Save archive: the snapshot popups' types, for their templates.
+    K_SDK::RegisterArchivePopups();
 }
 
 }  // namespace game

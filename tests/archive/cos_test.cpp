@@ -4,6 +4,8 @@
 
 #include "archive/CosToken.h"
 #include "core/file_util.h"
+#include "core/json_util.h"
+#include "net/UserData.h"
 #include "tests/archive/archive_fixture.h"
 
 namespace archive_test {
@@ -358,6 +360,23 @@ TEST_F(CosOps, GetUserReplacesTheRecordOnlyWhenTheDownloadArrives) {
     EXPECT_NE(a->got[0].code, 0);
     EXPECT_EQ(ReadFile(record), "old record");
     EXPECT_FALSE(fs::exists(record.string() + ".download"));
+}
+
+TEST_F(CosOps, GetUserSwapsInTheDownloadedRecordAndReadsItAgain) {
+    const fs::path record = dir / "data" / "korvane" / "korvane.data";
+    WriteFile(record, "old record");
+    const std::string cloud =
+        Korvane::Core::JsonUtil::AesEncrypt_ECB(R"({"deviceID":"dev-from-cloud"})",
+                                                Korvane::Core::UserRecordKey())
+            .value_or("");
+    storagePeer.PutObject(bucket, "user/" + K_SDK::Tools::GetTkID() + ".txt", cloud);
+    auto a = std::make_shared<Answers<CosRet>>();
+    CosMgr::Instance()->GetUser(Record(a));
+    Wait(a);
+    EXPECT_EQ(a->got[0].code, 0);
+    EXPECT_EQ(ReadFile(record), cloud);
+    EXPECT_EQ(K_SDK::UserData::GetData().deviceID.value_or(""), "dev-from-cloud");
+    EXPECT_TRUE(log.Contains("====TkID:" + K_SDK::Tools::GetTkID()));
 }
 
 }  // namespace

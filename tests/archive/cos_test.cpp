@@ -165,6 +165,32 @@ TEST_F(ArchiveRun, HongKongTimeTakesEitherSourceAndFailsOnlyWhenBothFail) {
               events.end());
 }
 
+TEST_F(ArchiveRun, LateFirstTimeAnswerRestartsTheQueryOnceAndOldAnswersAreIgnored) {
+    // Real time runs ahead of game time, so the sources answer after 10 s of real time while
+    // the requests' own time-out (game time) has not run out.
+    engine::Time::set_timeScale(0.1f);
+    CosMgr::Instance()->Init(Project::felto, (dir / "data").string(), Region::EN);
+    times.Hold();
+    auto a = std::make_shared<Answers<CosHeadRet>>();
+    CosMgr::Instance()->HeadData(kUser, Record(a), false);
+    StepUntil([&] {
+        return times.Count("/play/log/timestamp") == 1 && times.Count("/time_json.php") == 1;
+    });
+    Steps(24, 0.5f);  // 12 s of real time
+    // The first round answers the time late; the restarted round finds both sources down.
+    times.Answer("/play/log/timestamp", 500);
+    times.Answer("/time_json.php", 500);
+    times.Release();
+    StepUntil([&] { return !a->got.empty(); });
+    Steps(20);
+    ASSERT_EQ(a->got.size(), 1u);
+    EXPECT_EQ(times.Count("/play/log/timestamp"), 2) << "one restart";
+    EXPECT_EQ(times.Count("/time_json.php"), 2);
+    // The first round's other answer belongs to no open query: the restarted one decides.
+    EXPECT_EQ(a->got[0].msg, "GetToken fail");
+    EXPECT_EQ(keys.Requests(), 0);
+}
+
 // --- operations through the storage peer -------------------------------------------------
 
 class CosOps : public ArchiveRun {

@@ -252,7 +252,21 @@ TimePeer::TimePeer(std::int64_t now) : now_(now) {
 }
 
 TimePeer::~TimePeer() {
+    Release();
     Stop();
+}
+
+void TimePeer::Hold() {
+    std::lock_guard lock(mutex_);
+    held_ = true;
+}
+
+void TimePeer::Release() {
+    {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+    }
+    released_.notify_all();
 }
 
 void TimePeer::Answer(const std::string& path, int status, std::string body) {
@@ -267,11 +281,13 @@ int TimePeer::Count(const std::string& path) const {
 }
 
 void TimePeer::Serve(const httplib::Request& req, httplib::Response& res) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     ++counts_[req.path];
+    // The answer is the one scripted when the request came in.
     auto it = answers_.find(req.path);
     const int status = it == answers_.end() ? 200 : it->second.first;
     const std::string custom = it == answers_.end() ? std::string{} : it->second.second;
+    released_.wait(lock, [this] { return !held_; });
     res.status = status;
     if (status != 200) return;
     if (!custom.empty()) {

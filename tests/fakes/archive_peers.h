@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -94,12 +95,17 @@ class TimePeer : public LoopbackPeer {
     // time) and an optional body in place of it.
     void Answer(const std::string& path, int status, std::string body = {});
     int Count(const std::string& path) const;
+    // While held, requests are taken but answered only once Release() is called.
+    void Hold();
+    void Release();
 
   protected:
     void Serve(const httplib::Request& req, httplib::Response& res) override;
 
   private:
     std::int64_t now_;
+    bool held_ = false;
+    std::condition_variable released_;
     std::map<std::string, std::pair<int, std::string>> answers_;
     std::map<std::string, int> counts_;
 };

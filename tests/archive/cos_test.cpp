@@ -268,6 +268,31 @@ TEST_F(CosOps, PutStoresTheUploadAndGivesItsPublicUrl) {
     }
 }
 
+TEST_F(CosOps, VeilSafetyHidesTheVeilAfterThirtySecondsWhileTheStorageIsSilent) {
+    WriteFile(upload, "the zip");
+    storagePeer.Hold();
+    auto a = std::make_shared<Answers<CosRet>>();
+    CosMgr::Instance()->PutData(kUser, Record(a), true);
+    StepUntil([&] { return keys.Requests() == 1; });
+    // The storage request travels in real time on the client's thread: frames without time.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (storagePeer.Requests() == 0 && std::chrono::steady_clock::now() < until)
+        Steps(1, 0.0f);
+    ASSERT_EQ(storagePeer.Requests(), 1);
+    const auto veil = [] { return K_SDK::Authentication_Flow::GetChildByName("KVLoading"); };
+    EXPECT_TRUE(veil());
+    const float start = engine::Time::time();
+    Steps(28, 1.0f);
+    EXPECT_TRUE(veil()) << "still waiting";
+    Steps(3, 1.0f);
+    EXPECT_FALSE(veil()) << "the safety hid it";
+    EXPECT_LT(engine::Time::time() - start, 32.0f);
+    EXPECT_TRUE(a->got.empty());
+    storagePeer.Release();
+    Wait(a);
+    EXPECT_EQ(a->got[0].code, 0);
+}
+
 TEST_F(CosOps, PutWithoutUploadFile) {
     auto a = std::make_shared<Answers<CosRet>>();
     CosMgr::Instance()->PutData(kUser, Record(a), false);

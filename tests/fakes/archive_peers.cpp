@@ -308,7 +308,21 @@ StoragePeer::StoragePeer(const KeyServicePeer& keys, std::int64_t now) : keys_(k
 }
 
 StoragePeer::~StoragePeer() {
+    Release();
     Stop();
+}
+
+void StoragePeer::Hold() {
+    std::lock_guard lock(mutex_);
+    held_ = true;
+}
+
+void StoragePeer::Release() {
+    {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+    }
+    released_.notify_all();
 }
 
 void StoragePeer::SetMode(Mode mode) {
@@ -352,11 +366,12 @@ std::vector<StoragePeer::Seen> StoragePeer::Received() const {
 
 void StoragePeer::Serve(const httplib::Request& req, httplib::Response& res) {
     const auto issued = keys_.IssuedCredentials();
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     std::string host = req.get_header_value("Host");
     if (auto c = host.find(':'); c != std::string::npos) host.resize(c);
     const std::string auth = req.get_header_value("Authorization");
     seen_.push_back({req.method, host, req.path, !auth.empty()});
+    released_.wait(lock, [this] { return !held_; });
     auto deny = [&](const std::string& code, const std::string& msg) {
         ++refused_;
         res.status = 403;

@@ -119,6 +119,9 @@ class StoragePeer : public LoopbackPeer {
     ~StoragePeer() override;
 
     void SetMode(Mode mode);
+    // While held, requests are taken but answered only once Release() is called.
+    void Hold();
+    void Release();
     void PutObject(const std::string& bucket, const std::string& key, std::string bytes);
     bool Has(const std::string& bucket, const std::string& key) const;
     std::string Object(const std::string& bucket, const std::string& key) const;
@@ -139,6 +142,8 @@ class StoragePeer : public LoopbackPeer {
     const KeyServicePeer& keys_;
     std::int64_t now_;
     Mode mode_ = Mode::Normal;
+    bool held_ = false;
+    std::condition_variable released_;
     std::map<std::string, std::map<std::string, std::string>> buckets_;
     int refused_ = 0;
     std::vector<Seen> seen_;

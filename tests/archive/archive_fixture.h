@@ -109,7 +109,7 @@ class ArchiveRun : public ::testing::Test {
 
     void Steps(int n, float dt = 0.02f) {
         for (int i = 0; i < n; ++i) {
-            web::WaitForTraffic(2);
+            web::WaitForTraffic(20);
             run->Step(dt);
         }
     }

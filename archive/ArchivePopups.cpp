@@ -1,5 +1,7 @@
 #include "archive/ArchivePopups.h"
 
+#include "archive/CosTest.h"
+
 #include <ctime>
 #include <mutex>
 
@@ -32,6 +34,7 @@ void RegisterArchivePopups() {
         r.Register<Pop_ArchivName>();
         r.Register<Pop_ArchivListItem>();
         r.Register<Pop_ArchivList>();
+        r.Register<CosTest>();
     });
 }
 

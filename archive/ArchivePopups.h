@@ -12,7 +12,8 @@
 
 namespace K_SDK {
 
-// Registers the popups' types; once per process, before their templates are loaded.
+// Registers the popups' types and the developer panel's; once per process, before their
+// templates are loaded.
 void RegisterArchivePopups();
 
 class Pop_ArchivName : public engine::Component {

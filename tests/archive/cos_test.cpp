@@ -2,6 +2,8 @@
 // object keys, and every storage operation's result as the caller gets it.
 #include <fstream>
 
+#include "archive/ArchivePopups.h"
+#include "archive/CosTest.h"
 #include "archive/CosToken.h"
 #include "core/file_util.h"
 #include "core/json_util.h"
@@ -428,6 +430,21 @@ TEST_F(CosOps, GetUserSwapsInTheDownloadedRecordAndReadsItAgain) {
     EXPECT_EQ(ReadFile(record), cloud);
     EXPECT_EQ(K_SDK::UserData::GetData().deviceID.value_or(""), "dev-from-cloud");
     EXPECT_TRUE(log.Contains("====TkID:" + K_SDK::Tools::GetTkID()));
+}
+
+TEST_F(ArchiveRun, DeveloperPanelStartsFeltoAndReportsTheHead) {
+    K_SDK::RegisterArchivePopups();
+    engine::SceneObject* panel = engine::SceneObject::Create("CosTest");
+    auto* test = panel->AddComponent<K_SDK::CosTest>();
+    Steps(1);
+    ASSERT_TRUE(CosMgr::Instance()->isInit);
+    EXPECT_EQ(CosMgr::Instance()->cosArgsConfig->bucket, CosSettings::Get().bucketFeltoCN);
+    storagePeer.PutObject(CosSettings::Get().bucketFeltoCN,
+                          std::string(K_SDK::CosTest::kTestUser) + "/clouddata.zip", "zip");
+    test->Btn_HeadData();
+    StepUntil([&] { return log.Contains("有云存档"); });
+    EXPECT_TRUE(log.Contains("有云存档"));
+    EXPECT_FALSE(log.Contains("没有云存档"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "ads/MaxSdkPlugin.h"
 #include "ads/NativeCallBack.h"
 #include "ads/Pop_SelfAD.h"
+#include "archive/ArchivePopups.h"
 #include "core/channel_id.h"
 #include "core/tools.h"
 #include "facade/AndroidJavaClassMgr.h"
@@ -71,6 +72,8 @@ void InstallServices() {
     Pop_SelfAD::Services::Get().isAuth = [] {
         return K_SDK::RealName::Authentication_Flow::isAuth();
     };
+    // Save archive: the snapshot popups' types, for their templates.
+    K_SDK::RegisterArchivePopups();
 }
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include "platform/engine/scene_object.h"
 #include "platform/java/sim_ads.h"
 #include "platform/java/sim_classes.h"
+#include "platform/java/sim_user_file.h"
 
 namespace java {
 
@@ -124,6 +125,7 @@ void Runtime::RegisterDefaults() {
         classes_[cls->name()] = std::move(cls);
     for (auto& cls : MakeAdClasses())
         classes_[cls->name()] = std::move(cls);
+    classes_[SimUserFileClass::kName] = std::make_shared<SimUserFileClass>();
 }
 
 void Runtime::Register(std::shared_ptr<SimClass> cls) {

@@ -22,7 +22,7 @@
 #include "platform/engine/startup.h"
 #include "platform/engine/template.h"
 #include "platform/engine/ui/ui_types.h"
-#include "tests/net/http_test_fixture.h"
+#include "tests/support/http_fixture.h"
 
 namespace {
 

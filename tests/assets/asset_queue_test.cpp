@@ -17,6 +17,7 @@
 #include "platform/engine/resources.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/ui/graphic.h"
+#include "tests/support/engine_fixture.h"
 
 namespace Korvane::Asset {
 namespace {
@@ -37,7 +38,7 @@ engine::Routine RunInit() {
 }
 
 // An engine whose streaming assets are a scratch folder holding copies of the built bundles.
-class AssetLibTest : public ::testing::Test {
+class AssetLibTest : public test_support::EngineTest {
   protected:
     AssetLibTest() {
         std::random_device rd;
@@ -74,8 +75,6 @@ class AssetLibTest : public ::testing::Test {
             engine.Step(0.016f);
     }
 
-    engine::Engine engine;
-    engine::LogCapture log;
     fs::path dir;
     fs::path bundles;
     Host* host = nullptr;

@@ -16,6 +16,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/routine.h"
+#include "tests/support/engine_fixture.h"
 
 namespace Korvane::Asset {
 namespace {
@@ -43,7 +44,7 @@ engine::Routine WaitOn(std::shared_ptr<LoadOperationBase> op, Seen* seen, const 
     seen->progressAtResume = op->GetPrograss();
 }
 
-class LoadOperationTest : public ::testing::Test {
+class LoadOperationTest : public test_support::EngineTest {
   protected:
     LoadOperationTest() {
         host = engine::SceneObject::Create("host")->AddComponent<Host>();
@@ -59,8 +60,6 @@ class LoadOperationTest : public ::testing::Test {
             engine.Step(0.016f);
     }
 
-    engine::Engine engine;
-    engine::LogCapture log;
     Host* host = nullptr;
 };
 

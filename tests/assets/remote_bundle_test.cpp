@@ -18,6 +18,8 @@
 #include "platform/engine/resources.h"
 #include "platform/web/web_settings.h"
 #include "tests/fakes/http_server.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/files.h"
 
 namespace Korvane::Asset {
 namespace {
@@ -29,13 +31,10 @@ engine::Routine RunInit() {
     co_await Asset::Init();
 }
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::ReadFile;
 
 // Downloads of "textures" from a loopback HTTPS bundle server.
-class RemoteBundleTest : public ::testing::Test {
+class RemoteBundleTest : public test_support::EngineTest {
   protected:
     RemoteBundleTest() : server(true) {
         std::random_device rd;
@@ -48,7 +47,7 @@ class RemoteBundleTest : public ::testing::Test {
         web.caFile = fakes::TestCertificates::Get().caFile;
         web.hostRemap.push_back({server.HostPort(), "127.0.0.1:" + std::to_string(server.port())});
         const char* root = std::getenv("GAME_TEST_CONTENT");
-        good = ReadAll(fs::path(root ? root : "") / "StreamingAssets" / "Android" / "textures");
+        good = ReadFile(fs::path(root ? root : "") / "StreamingAssets" / "Android" / "textures");
         // The shipped resources, with the name map the packer wrote for the built bundles.
         mounted =
             engine::Resources::Mount((fs::path(root ? root : "") / "resources.bundle").string());
@@ -83,8 +82,6 @@ class RemoteBundleTest : public ::testing::Test {
         return "/StreamingAssets/Android/textures_" + K_SDK::Tools::md5(good);
     }
 
-    engine::Engine engine;
-    engine::LogCapture log;
     fakes::HttpServer server;
     web::WebSettings saved;
     fs::path dir;
@@ -104,7 +101,7 @@ TEST_F(RemoteBundleTest, DownloadAsksForTheShippedMapsFileName) {
     ASSERT_TRUE(Load());
     EXPECT_EQ(server.Count(Served()), 1);
     EXPECT_EQ(server.TotalCount(), 1);
-    EXPECT_EQ(ReadAll(Cached()), good);
+    EXPECT_EQ(ReadFile(Cached()), good);
 }
 
 TEST_F(RemoteBundleTest, TamperedThenTruncatedThenGood) {
@@ -121,7 +118,7 @@ TEST_F(RemoteBundleTest, TamperedThenTruncatedThenGood) {
     }
     EXPECT_TRUE(log.Contains(engine::LogType::Error, "does not match its hash"));
     ASSERT_TRUE(Load());
-    EXPECT_EQ(ReadAll(Cached()), good);
+    EXPECT_EQ(ReadFile(Cached()), good);
     EXPECT_EQ(engine::StoredSettings::GetString("md5_textures"), K_SDK::Tools::md5(good));
     EXPECT_EQ(server.Count(Served()), 3);
 
@@ -135,7 +132,7 @@ TEST_F(RemoteBundleTest, TamperedThenTruncatedThenGood) {
     std::ofstream(Cached(), std::ios::binary | std::ios::trunc) << "damaged";
     ASSERT_TRUE(Load());
     EXPECT_EQ(server.Count(Served()), 4);
-    EXPECT_EQ(ReadAll(Cached()), good);
+    EXPECT_EQ(ReadFile(Cached()), good);
 }
 
 TEST_F(RemoteBundleTest, PlainHttpServerIsRefused) {

@@ -21,6 +21,7 @@
 #include "platform/engine/log.h"
 #include "platform/web/web_settings.h"
 #include "tests/fakes/http_server.h"
+#include "tests/support/files.h"
 
 namespace Korvane::Asset {
 namespace {
@@ -34,14 +35,11 @@ engine::Routine RunInit() {
     co_await Asset::Init();
 }
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::ReadFile;
 
 std::string BuiltTextures() {
     const char* root = std::getenv("GAME_TEST_CONTENT");
-    return ReadAll(fs::path(root ? root : "") / "StreamingAssets" / "Android" / "textures");
+    return ReadFile(fs::path(root ? root : "") / "StreamingAssets" / "Android" / "textures");
 }
 
 constexpr const char* kPath = "/StreamingAssets/WebGL/textures";
@@ -216,7 +214,7 @@ TEST_F(WebGLRequestTest, GoodDownloadIsCachedAndServesTheNextRun) {
         EXPECT_EQ(hides, 1);
         EXPECT_TRUE(Asset::LoadAsset<engine::Sprite>("textures", "icon"));
         ASSERT_TRUE(engine::BundleCache::IsVersionCached("textures", key));
-        EXPECT_EQ(ReadAll(engine::BundleCache::PathFor("textures", key)), good);
+        EXPECT_EQ(ReadFile(engine::BundleCache::PathFor("textures", key)), good);
 
         Boot(Kind::Webgl, Cdn(), md5);
         ASSERT_TRUE(Load());
@@ -244,7 +242,7 @@ TEST_F(WebGLRequestTest, NewVersionOrDamagedCopyIsDownloadedAgain) {
     ASSERT_TRUE(Load());
     EXPECT_EQ(server.Count(Served(Md5(good))), 2);
     EXPECT_TRUE(log->Contains(LogType::Warning, "doesn't load; downloading it again"));
-    EXPECT_EQ(ReadAll(engine::BundleCache::PathFor("textures", key)), good);
+    EXPECT_EQ(ReadFile(engine::BundleCache::PathFor("textures", key)), good);
 }
 
 // Failed downloads are retried only when reloads are enabled, up to the reload count, with

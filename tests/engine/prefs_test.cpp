@@ -19,18 +19,14 @@
 #include "platform/engine/prefs.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/startup.h"
+#include "tests/support/files.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_support::ReadFile;
 
 void WriteAll(const fs::path& p, const std::string& text) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -180,7 +176,7 @@ TEST_F(PrefsTest, LeftoverPartialTempFileDoesNotHurtTheStore) {
         p.Open(file);
         p.SetInt("level", 3);
     }
-    const std::string before = ReadAll(file);
+    const std::string before = ReadFile(file);
     // A kill in the middle of a later save leaves only the temporary file half written.
     fs::path temp = file;
     temp += ".tmp";
@@ -189,7 +185,7 @@ TEST_F(PrefsTest, LeftoverPartialTempFileDoesNotHurtTheStore) {
     Prefs p;
     EXPECT_TRUE(p.Open(file));
     EXPECT_EQ(p.GetInt("level"), 3);
-    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_EQ(ReadFile(file), before);
     p.SetInt("level", 4);
     ASSERT_TRUE(p.Save());
     EXPECT_FALSE(fs::exists(temp));
@@ -204,7 +200,7 @@ TEST_F(PrefsTest, FailedSaveKeepsTheOldFileAndStaysDirty) {
         p.Open(file);
         p.SetInt("level", 3);
     }
-    const std::string before = ReadAll(file);
+    const std::string before = ReadFile(file);
     auto full = std::make_unique<DiskFull>();  // the temporary file can't be written
 
     LogCapture log;
@@ -214,7 +210,7 @@ TEST_F(PrefsTest, FailedSaveKeepsTheOldFileAndStaysDirty) {
     EXPECT_FALSE(p.Save());
     EXPECT_TRUE(p.dirty());
     EXPECT_TRUE(log.Contains(LogType::Error, "couldn't be saved"));
-    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_EQ(ReadFile(file), before);
 
     full.reset();
     EXPECT_TRUE(p.Save());
@@ -252,7 +248,7 @@ TEST_F(PrefsTest, CorruptFileIsMovedAsideAndTheStoreStartsEmpty) {
         EXPECT_TRUE(log.Contains(LogType::Error, "unreadable"));
         EXPECT_FALSE(p.HasKey("a"));
         EXPECT_FALSE(fs::exists(file));
-        EXPECT_EQ(ReadAll(dir / "prefs.json.corrupt-1"), text);
+        EXPECT_EQ(ReadFile(dir / "prefs.json.corrupt-1"), text);
         // The store still works and writes a fresh file.
         p.SetInt("b", 2);
         ASSERT_TRUE(p.Save());
@@ -267,8 +263,8 @@ TEST_F(PrefsTest, EarlierCorruptCopiesAreNotOverwritten) {
     Prefs().Open(file);
     WriteAll(file, "second");
     Prefs().Open(file);
-    EXPECT_EQ(ReadAll(dir / "prefs.json.corrupt-1"), "first");
-    EXPECT_EQ(ReadAll(dir / "prefs.json.corrupt-2"), "second");
+    EXPECT_EQ(ReadFile(dir / "prefs.json.corrupt-1"), "first");
+    EXPECT_EQ(ReadFile(dir / "prefs.json.corrupt-2"), "second");
 }
 
 TEST_F(PrefsTest, StoredSettingsUseTheEnginesStore) {
@@ -416,7 +412,7 @@ TEST_F(PrefsTest, StaleTemporariesOfOurNamesGoAtStartUp) {
     EXPECT_FALSE(fs::exists(dir / "korvane" / "korvane.data.tmp-pending"));
     EXPECT_FALSE(fs::exists(dir / ".saves.unzip-00aa11bb22cc"));
     for (const char* kept : {"notes.tmp", "notes.tmp-", "notes.tmp-ABC", ".tmp-0123456789ab"})
-        EXPECT_EQ(ReadAll(dir / kept), "keep") << kept;
+        EXPECT_EQ(ReadFile(dir / kept), "keep") << kept;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/engine/registry.h"
 #include "platform/engine/ui/graphic.h"
 #include "platform/runner/script_runner.h"
+#include "tests/support/engine_fixture.h"
 
 namespace level_test {
 
@@ -54,7 +55,7 @@ bool OnScreen(const engine::RectTransform* rect);
 // Warnings and errors logged so far (a template field that did not bind, a missing picture).
 std::string Complaints(const engine::LogCapture& log);
 
-class LevelGame : public ::testing::Test {
+class LevelGame : public test_support::EngineTest {
   protected:
     // Boots the game to its start window.
     void SetUp() override;
@@ -84,8 +85,6 @@ class LevelGame : public ::testing::Test {
     int Endings() const { return watch->Endings(); }
 
     std::filesystem::path dir;
-    engine::Engine engine;
-    engine::LogCapture log;
     runner::SceneScriptWorld world;
     EndWindowWatch* watch = nullptr;
     std::string errors;

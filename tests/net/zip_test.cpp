@@ -22,6 +22,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/zip/zip.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -51,12 +52,7 @@ void Write(const fs::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
 }
 
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_support::ReadFile;
 
 // Every regular file under root, links not followed.
 Files Tree(const fs::path& root) {
@@ -65,7 +61,7 @@ Files Tree(const fs::path& root) {
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
          ++it)
         if (it->is_regular_file() && !it->is_symlink())
-            out[fs::relative(it->path(), root).generic_string()] = Read(it->path());
+            out[fs::relative(it->path(), root).generic_string()] = ReadFile(it->path());
     return out;
 }
 
@@ -222,7 +218,7 @@ TEST_F(ArchiveTest, AFolderLinkInTheTargetIsNotFollowed) {
 TEST_F(ArchiveTest, ADamagedArchiveLeavesTheTargetUntouched) {
     MakeTree(In("src"), kTree);
     ASSERT_TRUE(archive::PackFolder(In("src").string(), In("good.zip").string(), {}, error));
-    const std::string good = Read(In("good.zip"));
+    const std::string good = ReadFile(In("good.zip"));
     std::string flipped = good;
     const std::size_t mid = good.size() / 3;  // inside the data of sub/b.bin
     flipped[mid] = static_cast<char>(flipped[mid] ^ 0x55);
@@ -242,7 +238,7 @@ TEST_F(ArchiveTest, ADamagedArchiveLeavesTheTargetUntouched) {
                                              (box.path() / "t").string(), {}, error));
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(Names(box.path()), before);
-        EXPECT_EQ(Read(box.path() / "t/a.txt"), "old alpha");
+        EXPECT_EQ(ReadFile(box.path() / "t/a.txt"), "old alpha");
     }
 }
 
@@ -403,7 +399,7 @@ TEST_F(ZipHelperTest, UnzipSkipsClutterRenamesAndroidAndWritesADuplicateOnce) {
                            {"inner.zip", "nested"},
                            {"f/", ""}});
     // libzip will not write a name twice, so the second one is renamed in the bytes.
-    std::string bytes = Read(In("in.zip"));
+    std::string bytes = ReadFile(In("in.zip"));
     for (std::size_t at; (at = bytes.find("a/B.txt")) != std::string::npos;)
         bytes[at + 2] = 'b';
     Write(In("in.zip"), bytes);

@@ -28,6 +28,7 @@
 #include "platform/engine/ui/ui_types.h"
 #include "platform/runner/script_runner.h"
 #include "platform/runner/script_world.h"
+#include "tests/support/engine_fixture.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ engine::Routine LoadBundles() {
 
 // The bag window made from its packed template on a screen canvas, with the game's bundles
 // loaded and a game manager object hosting the delayed calls.
-class BagTest : public ::testing::Test {
+class BagTest : public test_support::EngineTest {
   protected:
     void SetUp() override {
         engine::RegisterUiTypes();
@@ -154,8 +155,6 @@ class BagTest : public ::testing::Test {
                bag->m_CSIcon->sprite == slot->m_Info->m_BigSprite;
     }
 
-    engine::Engine engine;
-    engine::LogCapture log;
     fs::path dir;
     SceneObject* home = nullptr;
     Window_Bag* bag = nullptr;

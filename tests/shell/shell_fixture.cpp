@@ -20,13 +20,6 @@ namespace shell_test {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::string SourceFile(const std::string& path) {
     return ReadFile(fs::path(SHELL_TEST_SOURCE_CONTENT) / path);
 }

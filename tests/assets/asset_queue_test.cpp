@@ -18,6 +18,7 @@
 #include "platform/engine/routine.h"
 #include "platform/engine/ui/graphic.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace Korvane::Asset {
 namespace {
@@ -41,18 +42,12 @@ engine::Routine RunInit() {
 class AssetLibTest : public test_support::EngineTest {
   protected:
     AssetLibTest() {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("assets-lib-test-" + std::to_string(rd()));
         bundles = dir / "StreamingAssets" / "Android";
         fs::create_directories(bundles);
         engine::Application::set_persistentDataPath((dir / "data").string());
         engine::Application::set_streamingAssetsPath((dir / "StreamingAssets").string());
     }
-    ~AssetLibTest() override {
-        engine::AssetBundle::UnloadAllAssetBundles(false);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    ~AssetLibTest() override { engine::AssetBundle::UnloadAllAssetBundles(false); }
 
     void Copy(const std::string& from, const std::string& to) {
         ASSERT_FALSE(BuiltBundles().empty()) << "GAME_TEST_CONTENT is not set";
@@ -75,7 +70,7 @@ class AssetLibTest : public test_support::EngineTest {
             engine.Step(0.016f);
     }
 
-    fs::path dir;
+    test_support::TempDir dir{"assets-lib-test"};
     fs::path bundles;
     Host* host = nullptr;
 };

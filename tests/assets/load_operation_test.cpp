@@ -17,6 +17,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/routine.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace Korvane::Asset {
 namespace {
@@ -220,8 +221,6 @@ engine::Routine WaitOnLoad(std::shared_ptr<AssetAsync<engine::Sprite>> load, See
 class LoadResTest : public LoadOperationTest {
   protected:
     LoadResTest() {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("assets-loadres-test-" + std::to_string(rd()));
         fs::create_directories(dir / "StreamingAssets" / "Android");
         fs::copy_file(BuiltBundles() / "textures",
                       dir / "StreamingAssets" / "Android" / "textures");
@@ -231,11 +230,7 @@ class LoadResTest : public LoadOperationTest {
         for (int i = 0; i < 10 && handle.running(); ++i)
             engine.Step(0.016f);
     }
-    ~LoadResTest() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    fs::path dir;
+    test_support::TempDir dir{"assets-loadres-test"};
 };
 
 // ILoadRes gives the load object: a routine waiting on it resumes after the callback, with

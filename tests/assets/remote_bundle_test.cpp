@@ -20,6 +20,7 @@
 #include "tests/fakes/http_server.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace Korvane::Asset {
 namespace {
@@ -37,8 +38,6 @@ using test_support::ReadFile;
 class RemoteBundleTest : public test_support::EngineTest {
   protected:
     RemoteBundleTest() : server(true) {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("assets-remote-test-" + std::to_string(rd()));
         fs::create_directories(dir / "StreamingAssets" / "Android");
         engine::Application::set_persistentDataPath((dir / "data").string());
         engine::Application::set_streamingAssetsPath((dir / "StreamingAssets").string());
@@ -62,8 +61,6 @@ class RemoteBundleTest : public test_support::EngineTest {
         engine::AssetBundle::UnloadAllAssetBundles(false);
         engine::Resources::Unmount();
         web::Settings() = saved;
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     // Loads "textures" and steps frames until it completes (at most 5 s of real time).
     bool Load() {
@@ -84,7 +81,7 @@ class RemoteBundleTest : public test_support::EngineTest {
 
     fakes::HttpServer server;
     web::WebSettings saved;
-    fs::path dir;
+    test_support::TempDir dir{"assets-remote-test"};
     std::string good;
     bool mounted = false;
 };

@@ -22,6 +22,7 @@
 #include "platform/web/web_settings.h"
 #include "tests/fakes/http_server.h"
 #include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace Korvane::Asset {
 namespace {
@@ -54,15 +55,9 @@ std::string Served(const std::string& md5, const std::string& under = "/") {
 class WebGLRequestTest : public ::testing::Test {
   protected:
     WebGLRequestTest() : server(true), good(BuiltTextures()) {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("assets-webgl-test-" + std::to_string(rd()));
         fs::create_directories(dir / "StreamingAssets" / "WebGL");
     }
-    ~WebGLRequestTest() override {
-        Stop();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    ~WebGLRequestTest() override { Stop(); }
 
     // A new run with the given kind and server ("" for none) and the bundle's hash in the map.
     void Boot(Kind kind, const std::string& cdn, const std::string& md5) {
@@ -118,7 +113,7 @@ class WebGLRequestTest : public ::testing::Test {
 
     fakes::HttpServer server;
     std::string good;
-    fs::path dir;
+    test_support::TempDir dir{"assets-webgl-test"};
     std::optional<engine::Engine> engine;
     std::optional<engine::LogCapture> log;
     bool done = false;

@@ -19,6 +19,7 @@
 #include "platform/engine/ui/graphic.h"
 #include "platform/runner/script_runner.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace level_test {
 
@@ -84,7 +85,7 @@ class LevelGame : public test_support::EngineTest {
     MissionBase* CurrentLevel() const;
     int Endings() const { return watch->Endings(); }
 
-    std::filesystem::path dir;
+    test_support::TempDir dir{"level-test"};
     runner::SceneScriptWorld world;
     EndWindowWatch* watch = nullptr;
     std::string errors;

@@ -23,6 +23,7 @@
 #include "platform/engine/log.h"
 #include "platform/zip/zip.h"
 #include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -30,22 +31,7 @@ namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;  // relative path -> content
 using K_SDK::ZipHelper;
 
-class TempDir {
-  public:
-    TempDir() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("net-zip-test-" + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using test_support::TempDir;
 
 void Write(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
@@ -148,7 +134,7 @@ class ArchiveTest : public ::testing::Test {
         for (const auto& [rel, text] : files)
             Write(root / rel, text);
     }
-    TempDir dir;
+    TempDir dir{"net-zip-test"};
     std::string error;
 };
 
@@ -192,7 +178,7 @@ TEST_F(ArchiveTest, HostileEntryNamesWriteNothingAnywhere) {
                                               "a\\..\\evil.txt",  "ok/.."};
     for (const std::string& name : hostile) {
         SCOPED_TRACE(name);
-        TempDir box;
+        TempDir box{"net-zip-test"};
         const fs::path target = box.path() / "t";
         Write(target / "keep.txt", "kept");
         MakeZip(box.path() / "h.zip", {{"fine.txt", "fine"}, {name, "evil"}});
@@ -230,7 +216,7 @@ TEST_F(ArchiveTest, ADamagedArchiveLeavesTheTargetUntouched) {
     };
     for (const auto& [what, bytes] : damaged) {
         SCOPED_TRACE(what);
-        TempDir box;
+        TempDir box{"net-zip-test"};
         Write(box.path() / "t/a.txt", "old alpha");
         Write(box.path() / "bad.zip", bytes);
         const auto before = Names(box.path());

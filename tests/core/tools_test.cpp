@@ -18,6 +18,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/unix_time.h"
 
 namespace K_SDK {
@@ -37,9 +38,6 @@ using test_support::UnixSeconds;
 class ToolsTest : public test_support::EngineTest {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tools-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         fs::create_directories(root + "/data");
         fs::create_directories(root + "/internal");
         CoreHooks::Get().persistentDataPath = [this] { return root + "/data"; };
@@ -49,7 +47,6 @@ class ToolsTest : public test_support::EngineTest {
     void TearDown() override {
         CoreHooks::Get() = {};
         ServerTimeState::Get().Reset();
-        fs::remove_all(root);
     }
     // The device clock and zone, and a server clock that reads `now` at this moment.
     void SetNow(std::int64_t now, int deviceZone, int utcOffset) {
@@ -70,7 +67,8 @@ class ToolsTest : public test_support::EngineTest {
     std::string AppFile() const { return root + "/data/device"; }
     std::string InternalFile() const { return root + "/internal/device"; }
 
-    std::string root;
+    test_support::TempDir dir{"tools"};
+    const std::string root = dir.string();
 };
 
 bool IsId(const std::string& id) {

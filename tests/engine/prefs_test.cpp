@@ -20,6 +20,7 @@
 #include "platform/engine/scene_object.h"
 #include "platform/engine/startup.h"
 #include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -55,17 +56,9 @@ class DiskFull {
 
 class PrefsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("prefs_test_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        file = dir / "prefs.json";
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { file = dir / "prefs.json"; }
 
-    fs::path dir;
+    test_support::TempDir dir{"prefs-test"};
     fs::path file;
 };
 

@@ -20,6 +20,7 @@
 #include "platform/engine/log.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -47,8 +48,6 @@ std::string Decipher(const std::string& text) {
 class UserDataTest : public test_support::EngineTest {
   protected:
     UserDataTest() {
-        std::random_device rd;
-        folder = fs::temp_directory_path() / ("net-user-data-test-" + std::to_string(rd()));
         engine::Application::set_persistentDataPath(folder.string());
         file = folder / "korvane" / "korvane.data";
     }
@@ -58,12 +57,10 @@ class UserDataTest : public test_support::EngineTest {
         hooks.setInstallTime = nullptr;
         hooks.startCount = nullptr;
         hooks.gameTotalTime = nullptr;
-        std::error_code ec;
-        fs::remove_all(folder, ec);
     }
     std::string Stored() { return Decipher(ReadFile(file)); }
 
-    fs::path folder;
+    test_support::TempDir folder{"net-user-data-test"};
     fs::path file;
 };
 

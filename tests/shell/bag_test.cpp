@@ -29,6 +29,7 @@
 #include "platform/runner/script_runner.h"
 #include "platform/runner/script_world.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -55,8 +56,6 @@ class BagTest : public test_support::EngineTest {
         game::RegisterGameTypes();
         const char* content = std::getenv("GAME_TEST_CONTENT");
         ASSERT_NE(content, nullptr) << "GAME_TEST_CONTENT is not set";
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("bag-test-" + std::to_string(rd()));
         engine::Application::set_persistentDataPath((dir / "data").string());
         engine::Application::set_streamingAssetsPath(
             (fs::path(content) / "StreamingAssets").string());
@@ -90,8 +89,6 @@ class BagTest : public test_support::EngineTest {
         Korvane::Core::CoreHooks::Get().gameManagerObject = nullptr;
         engine::AssetBundle::UnloadAllAssetBundles(true);
         engine::SetAssetResolver(nullptr);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     void Run(float seconds) {
@@ -155,7 +152,7 @@ class BagTest : public test_support::EngineTest {
                bag->m_CSIcon->sprite == slot->m_Info->m_BigSprite;
     }
 
-    fs::path dir;
+    test_support::TempDir dir{"bag-test"};
     SceneObject* home = nullptr;
     Window_Bag* bag = nullptr;
 };

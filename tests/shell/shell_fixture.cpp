@@ -72,8 +72,6 @@ std::string WindowTemplate(const std::string& name, int depth) {
 }
 
 ShellTest::ShellTest() {
-    std::random_device rd;
-    dir = fs::temp_directory_path() / ("shell-test-" + std::to_string(rd()));
     files["prefabs/UIRoot.template.json"] =
         ReadFile(fs::path(SHELL_TEST_SOURCE_CONTENT) / "prefabs" / "UIRoot.template.json");
     files["gamedatas/BagItems.json"] = kBagItems;
@@ -102,8 +100,6 @@ ShellTest::ShellTest() {
 ShellTest::~ShellTest() {
     engine::StopPlatform();
     engine::AssetBundle::UnloadAllAssetBundles(false);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 void ShellTest::SetFile(const std::string& path, const std::string& text) {

@@ -17,6 +17,7 @@
 #include "platform/engine/registry.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace shell_test {
 
@@ -61,7 +62,7 @@ class ShellTest : public test_support::EngineTest {
         return dynamic_cast<T*>(windows().FindWindow(name));
     }
 
-    std::filesystem::path dir;
+    test_support::TempDir dir{"shell-test"};
     std::map<std::string, std::string> files;
     // Runs after the platform started, before the scene boots (stored settings, screen...).
     std::function<void()> beforeBoot;

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <ostream>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>

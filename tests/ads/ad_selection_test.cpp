@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 

@@ -3,7 +3,6 @@
 #include <any>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <random>
 #include <sstream>
 
 #include "app/game_commands.h"

@@ -1,7 +1,6 @@
 #include "tests/shell/shell_fixture.h"
 
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "app/start_scene.h"

@@ -64,10 +64,6 @@ class AssetLibTest : public test_support::EngineTest {
         ASSERT_FALSE(handle.running());
         ASSERT_NE(Asset::Loader(), nullptr);
     }
-    void Steps(int n) {
-        for (int i = 0; i < n; ++i)
-            engine.Step(0.016f);
-    }
 
     test_support::TempDir dir{"assets-lib-test"};
     fs::path bundles;

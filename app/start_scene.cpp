@@ -1,15 +1,22 @@
 #include "app/start_scene.h"
 
+#include <cstdlib>
+#include <string>
+
+#include "accounts/AuthData.h"
 #include "ads/AdManager.h"
 #include "ads/MaxSdkPlugin.h"
 #include "ads/NativeCallBack.h"
 #include "ads/Pop_SelfAD.h"
+#include "core/channel_id.h"
+#include "core/tools.h"
 #include "facade/AndroidJavaClassMgr.h"
 #include "facade/KSDK.h"
 #include "game/levels/LevelTypes.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/ShellTypes.h"
 #include "net/UserData.h"
+#include "platform/engine/log.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/ui/event_system.h"
 #include "purchases/IAPManager.h"
@@ -31,6 +38,14 @@ void RegisterGameTypes() {
 }
 
 void RegisterStartScene(engine::Engine& engine) {
+    // The channel the build runs as can be chosen at start ("GAME_CHANNEL=Baidu ./run"), so
+    // the real-name road of a channel that needs it can be seen in the window.
+    if (const char* channel = std::getenv("GAME_CHANNEL"); channel && *channel) {
+        if (auto id = K_SDK::ParseChannelID(channel))
+            K_SDK::Tools::SetChannelID(static_cast<int>(*id));
+        else
+            engine::LogWarning(std::string("GAME_CHANNEL: no channel named ") + channel);
+    }
     RegisterGameTypes();
     InstallServices();
     engine.RegisterScene(kStartScene, BuildStartScene);
@@ -50,6 +65,12 @@ void InstallServices() {
     Pop_SelfAD::Install();
     // Purchases: the facade that the service facade creates at its start.
     K_SDK::IAPManager::InstallServices();
+    // Accounts: the real-name flow the service facade starts, and the gate the self-promotion
+    // popup waits on.
+    K_SDK::RealName::InstallAccounts();
+    Pop_SelfAD::Services::Get().isAuth = [] {
+        return K_SDK::RealName::Authentication_Flow::isAuth();
+    };
 }
 
 }  // namespace game

@@ -74,6 +74,37 @@ void AssetRequestBase::Finish() {
     if (OnDone) OnDone(this);
 }
 
+engine::Routine AssetRequestBase::WaitForSources() {
+    while (true) {
+        if (auto request = LoadingFile()) {
+            co_await request;
+            if (request->assetBundle() || !fromCache_) {
+                _assetBundle = request->assetBundle();
+                break;
+            }
+            OnCachedCopyUnreadable();
+            continue;
+        }
+        if (auto request = Downloading(); request && startTime > 0) {
+            co_await request;
+            if (isError() && isCanReLoad) {
+                ReLoad();
+                continue;
+            }
+            if (isError())
+                OnDownloadFailed(*request);
+            else
+                _assetBundle = TakeDownload();
+            break;
+        }
+        // Nothing could be started.
+        co_await engine::NextFrame();
+        break;
+    }
+    SetUseTime();
+    Finish();
+}
+
 std::string& AssetRequest_Builtin::playAssetPackRequest() {
     static Core::RunLocal<std::string> perRun;
     return perRun.get();
@@ -181,14 +212,14 @@ std::string AssetRequest_AppRemote::CachePath() const {
 void AssetRequest_AppRemote::LoadAB() {
     if (!AssetUtility::IsSafeName(abName)) {
         DropWebRequest();
-        engine::StartRoutine(this, IWait(), "IWait");
+        engine::StartRoutine(this, WaitForSources(), "IWait");
         return;
     }
     const std::string stored = engine::StoredSettings::GetString("md5_" + abName);
     stale_ = !md5.empty() && md5 != stored;
     StartSource(true);
     engine::StopRoutine(this, "IWait");
-    engine::StartRoutine(this, IWait(), "IWait");
+    engine::StartRoutine(this, WaitForSources(), "IWait");
 }
 
 void AssetRequest_AppRemote::StartSource(bool cacheAllowed) {
@@ -225,7 +256,7 @@ void AssetRequest_AppRemote::LoadLocalAb(const std::string& abPath) {
 void AssetRequest_AppRemote::Start() {
     if ((webRequest || abRequest) && startTime > 0) {
         engine::StopRoutine(this, "IWait");
-        engine::StartRoutine(this, IWait(), "IWait");
+        engine::StartRoutine(this, WaitForSources(), "IWait");
     }
 }
 
@@ -276,40 +307,12 @@ std::shared_ptr<engine::AssetBundle> AssetRequest_AppRemote::TakeDownload() {
     return bundle;
 }
 
-engine::Routine AssetRequest_AppRemote::IWait() {
-    while (true) {
-        if (abRequest) {
-            auto request = abRequest;
-            co_await request;
-            if (request->assetBundle() || !fromCache_) {
-                _assetBundle = request->assetBundle();
-                break;
-            }
-            // A cached copy that doesn't load is dropped and the next source tried.
-            std::error_code ec;
-            std::filesystem::remove(CachePath(), ec);
-            engine::StoredSettings::DeleteKey("md5_" + abName);
-            engine::StoredSettings::Save();
-            StartSource(false);
-            continue;
-        }
-        if (webRequest && startTime > 0) {
-            auto request = webRequest;
-            co_await request;
-            if (isError() && isCanReLoad) {
-                state = -1;
-                ReLoad();
-                continue;
-            }
-            if (!isError()) _assetBundle = TakeDownload();
-            break;
-        }
-        // Nothing could be started.
-        co_await engine::NextFrame();
-        break;
-    }
-    SetUseTime();
-    Finish();
+void AssetRequest_AppRemote::OnCachedCopyUnreadable() {
+    std::error_code ec;
+    std::filesystem::remove(CachePath(), ec);
+    engine::StoredSettings::DeleteKey("md5_" + abName);
+    engine::StoredSettings::Save();
+    StartSource(false);
 }
 
 }  // namespace Korvane::Asset

@@ -49,7 +49,24 @@ class AssetRequestBase : public engine::Component {
     static engine::SceneObject* MakeObject();
     // Reports to the queue; a second report is ignored.
     void Finish();
+
+    // The wait of the kinds that read a bundle file or download one: awaits the source under
+    // way and goes on with the next one the kind starts, until a source ends with a bundle or
+    // none is left, then reports. The kinds differ only in the hooks below.
+    engine::Routine WaitForSources();
+    // The bundle file loading, and the download, under way; none when there is none.
+    virtual std::shared_ptr<engine::AssetBundleCreateRequest> LoadingFile() { return nullptr; }
+    virtual std::shared_ptr<web::WebRequest> Downloading() { return nullptr; }
+    // The cached copy (fromCache_) held no bundle: drop it and start the next source, leaving
+    // fromCache_ unset.
+    virtual void OnCachedCopyUnreadable() { fromCache_ = false; }
+    // The download failed and no retry is left.
+    virtual void OnDownloadFailed(const web::WebRequest&) {}
+    // The bundle of a finished download, kept the kind's way; none when it is unusable.
+    virtual std::shared_ptr<engine::AssetBundle> TakeDownload() { return nullptr; }
+
     std::shared_ptr<engine::AssetBundle> _assetBundle;
+    bool fromCache_ = false;
 
   private:
     bool finished_ = false;
@@ -111,10 +128,12 @@ class AssetRequest_AppRemote : public AssetRequestBase {
     // Starts the first source that applies: the cache, the built-in file, the download.
     void StartSource(bool cacheAllowed);
     std::string CachePath() const;
+    std::shared_ptr<engine::AssetBundleCreateRequest> LoadingFile() override { return abRequest; }
+    std::shared_ptr<web::WebRequest> Downloading() override { return webRequest; }
+    // Forgets the cached copy and its hash, then tries the built-in file or the download.
+    void OnCachedCopyUnreadable() override;
     // Checks and stores a finished download; the bundle loaded from it, or none.
-    std::shared_ptr<engine::AssetBundle> TakeDownload();
-    engine::Routine IWait();
-    bool fromCache_ = false;
+    std::shared_ptr<engine::AssetBundle> TakeDownload() override;
     bool stale_ = false;
 };
 

@@ -97,13 +97,13 @@ void AssetRequest_WebGL::LoadAB() {
         if (auto& show = Asset::OnShowResLoad()) show(isShowLoad);
     }
     engine::StopRoutine(this, "IWait");
-    engine::StartRoutine(this, IWait(), "IWait");
+    engine::StartRoutine(this, WaitForSources(), "IWait");
 }
 
 void AssetRequest_WebGL::Start() {
     if ((webRequest || abRequest) && startTime > 0) {
         engine::StopRoutine(this, "IWait");
-        engine::StartRoutine(this, IWait(), "IWait");
+        engine::StartRoutine(this, WaitForSources(), "IWait");
     }
 }
 
@@ -153,45 +153,19 @@ std::shared_ptr<engine::AssetBundle> AssetRequest_WebGL::TakeDownload() {
     return bundle;
 }
 
-engine::Routine AssetRequest_WebGL::IWait() {
-    while (true) {
-        if (abRequest) {
-            auto request = abRequest;
-            co_await request;
-            if (request->assetBundle() || !fromCache_) {
-                _assetBundle = request->assetBundle();
-                break;
-            }
-            // A cached copy that doesn't load is dropped and the bundle downloaded again.
-            engine::LogWarning("AssetRequest_WebGL: the cached copy of " + abName +
-                               " doesn't load; downloading it again");
-            engine::BundleCache::Remove(abName, CacheHash(md5, realName));
-            abRequest.reset();
-            fromCache_ = false;
-            BuildWebRequest();
-            if (webRequest) webRequest->Send();
-            continue;
-        }
-        if (webRequest && startTime > 0) {
-            auto request = webRequest;
-            co_await request;
-            if (isError() && isCanReLoad) {
-                ReLoad();
-                continue;
-            }
-            if (isError())
-                engine::LogWarning("AssetRequest_WebGL: the download of " + abName +
-                                   " failed: " + request->error());
-            else
-                _assetBundle = TakeDownload();
-            break;
-        }
-        // Nothing could be started.
-        co_await engine::NextFrame();
-        break;
-    }
-    SetUseTime();
-    Finish();
+void AssetRequest_WebGL::OnCachedCopyUnreadable() {
+    engine::LogWarning("AssetRequest_WebGL: the cached copy of " + abName +
+                       " doesn't load; downloading it again");
+    engine::BundleCache::Remove(abName, CacheHash(md5, realName));
+    abRequest.reset();
+    fromCache_ = false;
+    BuildWebRequest();
+    if (webRequest) webRequest->Send();
+}
+
+void AssetRequest_WebGL::OnDownloadFailed(const web::WebRequest& request) {
+    engine::LogWarning("AssetRequest_WebGL: the download of " + abName +
+                       " failed: " + request.error());
 }
 
 }  // namespace Korvane::Asset

@@ -47,10 +47,13 @@ class AssetRequest_WebGL : public AssetRequestBase {
     void DropWebRequest();
     // With a bundle server, downloads go through the bundle cache.
     static bool ThroughCache();
-    std::shared_ptr<engine::AssetBundle> TakeDownload();
-    engine::Routine IWait();
+    std::shared_ptr<engine::AssetBundleCreateRequest> LoadingFile() override { return abRequest; }
+    std::shared_ptr<web::WebRequest> Downloading() override { return webRequest; }
+    // Drops the copy from the bundle cache and downloads the bundle again.
+    void OnCachedCopyUnreadable() override;
+    void OnDownloadFailed(const web::WebRequest& request) override;
+    std::shared_ptr<engine::AssetBundle> TakeDownload() override;
     std::string localPath_;
-    bool fromCache_ = false;
 };
 
 }  // namespace Korvane::Asset

@@ -19,6 +19,15 @@ void LogFromJsonFailure(std::string_view fileName, std::string_view cause) {
                        "] not read: " + std::string(cause));
 }
 
+void LogNotAnObject(std::string_view record) {
+    engine::LogError(std::string(record) + ": not a JSON object");
+}
+
+void LogWrongKind(std::string_view record, const char* key) {
+    engine::LogWarning(std::string(record) + ": member \"" + key +
+                       "\" has the wrong kind; default kept");
+}
+
 }  // namespace json_detail
 
 std::optional<std::string> JsonUtil::AesDecrypt_ECB(std::string_view str, std::string_view key) {

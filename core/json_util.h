@@ -6,6 +6,8 @@
 //
 // Reading keeps the record's constructor values for missing keys and ignores unknown keys;
 // a key of the wrong type, or text that is not an object, fails the whole read.
+// FromJsonByField reads hand-edited configuration instead: a key of the wrong type keeps its
+// default with a warning naming it, and only text that is not an object fails.
 #pragma once
 
 #include <optional>
@@ -49,6 +51,35 @@ void ReadField(const Json& j, const char* key, M& out) {
 bool IndentWanted(bool prettyPrint, bool isforceFormatNone);
 void LogToJsonFailure(std::string_view fileName, std::string_view cause);
 void LogFromJsonFailure(std::string_view fileName, std::string_view cause);
+void LogNotAnObject(std::string_view record);
+void LogWrongKind(std::string_view record, const char* key);
+
+// A type declared with KORVANE_JSON_RECORD, whose fields can be walked by name.
+template <class M>
+concept Record = requires(M& m) {
+    korvane_json_fields(m, [](const char*, auto&) {});
+};
+
+template <class T>
+void ReadByField(const Json& j, T& record, std::string_view name) {
+    korvane_json_fields(record, [&](const char* key, auto& member) {
+        using M = std::remove_reference_t<decltype(member)>;
+        auto it = j.find(key);
+        if (it == j.end()) return;
+        if constexpr (Record<M>) {
+            if (it->is_object())
+                ReadByField(*it, member, name);
+            else
+                LogWrongKind(name, key);
+        } else {
+            try {
+                member = it->template get<M>();
+            } catch (const nlohmann::json::exception&) {
+                LogWrongKind(name, key);
+            }
+        }
+    });
+}
 
 }  // namespace json_detail
 
@@ -82,6 +113,21 @@ class JsonUtil {
             json_detail::LogFromJsonFailure(fileName, e.what());
         }
         return std::nullopt;
+    }
+
+    // The record from hand-edited JSON text, field by field: a field of the wrong type keeps
+    // its default with a warning naming the record and the field; unknown keys are ignored.
+    // None (an error line naming the record) when the text is not a JSON object.
+    template <class T>
+    static std::optional<T> FromJsonByField(std::string_view json, std::string_view name) {
+        Json parsed = Json::parse(json, nullptr, false);
+        if (parsed.is_discarded() || !parsed.is_object()) {
+            json_detail::LogNotAnObject(name);
+            return std::nullopt;
+        }
+        T out{};
+        json_detail::ReadByField(parsed, out, name);
+        return out;
     }
 
     // Compact JSON, indented only when prettyPrint is set and isforceFormatNone is not. A
@@ -140,6 +186,7 @@ struct adl_serializer<std::optional<T>> {
 #define KORVANE_JSON_WRITE_FIELD(field) korvane_j[#field] = korvane_t.field;
 #define KORVANE_JSON_READ_FIELD(field) \
     ::Korvane::Core::json_detail::ReadField(korvane_j, #field, korvane_t.field);
+#define KORVANE_JSON_VISIT_FIELD(field) korvane_v(#field, korvane_t.field);
 
 // Declares how a record maps to JSON; use in the record's namespace, fields in their order.
 #define KORVANE_JSON_RECORD(Type, ...)                                                   \
@@ -150,4 +197,8 @@ struct adl_serializer<std::optional<T>> {
     inline void from_json(const ::Korvane::Core::Json& korvane_j, Type& korvane_t) {     \
         ::Korvane::Core::json_detail::RequireObject(korvane_j, #Type);                   \
         NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(KORVANE_JSON_READ_FIELD, __VA_ARGS__))  \
+    }                                                                                    \
+    template <class KorvaneVisitor>                                                      \
+    inline void korvane_json_fields(Type& korvane_t, KorvaneVisitor&& korvane_v) {       \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(KORVANE_JSON_VISIT_FIELD, __VA_ARGS__)) \
     }

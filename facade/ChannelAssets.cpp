@@ -2,42 +2,13 @@
 
 #include "core/log.h"
 #include "platform/engine/asset.h"
-#include "platform/engine/json.h"
 #include "platform/engine/resources.h"
 
 namespace K_SDK {
 
-namespace {
-
-struct Reader {
-    const nlohmann::json& j;
-    std::string_view asset;
-
-    template <class M>
-    void operator()(const char* key, M& member) const {
-        auto it = j.find(key);
-        if (it == j.end()) return;
-        try {
-            member = it->template get<M>();
-        } catch (const nlohmann::json::exception&) {
-            Log::w(std::string(asset) + ": member \"" + key +
-                   "\" has the wrong kind; default kept");
-        }
-    }
-};
-
-}  // namespace
-
 template <class A>
 std::optional<A> ChannelAssets::Parse(std::string_view json) {
-    auto j = nlohmann::json::parse(json, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        Log::e(std::string(A::kName) + ": not a JSON object");
-        return std::nullopt;
-    }
-    A a;
-    a.Visit(Reader{j, A::kName});
-    return a;
+    return Korvane::Core::JsonUtil::FromJsonByField<A>(json, A::kName);
 }
 
 template <class A>

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/json_util.h"
+
 namespace K_SDK {
 
 struct HonorAsset {
@@ -16,17 +18,10 @@ struct HonorAsset {
     int IntervalTime = 0;
     bool isTest = false;
     std::string InterteristalCodeID_Test, RewardVideoCodeID_Test;
-
-    template <class V>
-    void Visit(V&& v) {
-        v("AppId", AppId), v("AdAppId", AdAppId), v("AdAppKey", AdAppKey);
-        v("BannerCodeID", BannerCodeID), v("InterteristalCodeID", InterteristalCodeID);
-        v("RewardVideoCodeID", RewardVideoCodeID), v("SplashCodeID", SplashCodeID);
-        v("IntervalTime", IntervalTime), v("isTest", isTest);
-        v("InterteristalCodeID_Test", InterteristalCodeID_Test);
-        v("RewardVideoCodeID_Test", RewardVideoCodeID_Test);
-    }
 };
+KORVANE_JSON_RECORD(HonorAsset, AppId, AdAppId, AdAppKey, BannerCodeID, InterteristalCodeID,
+                    RewardVideoCodeID, SplashCodeID, IntervalTime, isTest, InterteristalCodeID_Test,
+                    RewardVideoCodeID_Test)
 
 struct HuaWeiAsset {
     static constexpr std::string_view kName = "HuaWeiAsset";
@@ -35,58 +30,35 @@ struct HuaWeiAsset {
     bool isTest = false;
     int IntervalTime = 0;
     std::string InterteristalCodeID_Test, RewardVideoCodeID_Test;
-
-    template <class V>
-    void Visit(V&& v) {
-        v("APPID", APPID), v("CPID", CPID), v("AdAppId", AdAppId);
-        v("BannerCodeID", BannerCodeID), v("InterteristalCodeID", InterteristalCodeID);
-        v("RewardVideoCodeID", RewardVideoCodeID), v("SplashCodeID", SplashCodeID);
-        v("isTest", isTest), v("IntervalTime", IntervalTime);
-        v("InterteristalCodeID_Test", InterteristalCodeID_Test);
-        v("RewardVideoCodeID_Test", RewardVideoCodeID_Test);
-    }
 };
+KORVANE_JSON_RECORD(HuaWeiAsset, APPID, CPID, AdAppId, BannerCodeID, InterteristalCodeID,
+                    RewardVideoCodeID, SplashCodeID, isTest, IntervalTime, InterteristalCodeID_Test,
+                    RewardVideoCodeID_Test)
 
 struct OppoAsset {
     static constexpr std::string_view kName = "OppoAsset";
     // AppSecret is a build setting of the store account: never shipped filled in.
     std::string AppKey, AppSecret, AdAppId, BannerCodeID, InterteristalCodeID, RewardVideoCodeID,
         SplashCodeID;
-
-    template <class V>
-    void Visit(V&& v) {
-        v("AppKey", AppKey), v("AppSecret", AppSecret), v("AdAppId", AdAppId);
-        v("BannerCodeID", BannerCodeID), v("InterteristalCodeID", InterteristalCodeID);
-        v("RewardVideoCodeID", RewardVideoCodeID), v("SplashCodeID", SplashCodeID);
-    }
 };
+KORVANE_JSON_RECORD(OppoAsset, AppKey, AppSecret, AdAppId, BannerCodeID, InterteristalCodeID,
+                    RewardVideoCodeID, SplashCodeID)
 
 struct VivoAsset {
     static constexpr std::string_view kName = "VivoAsset";
     std::string UnionAppId, AdAppId, BannerCodeID, InterteristalCodeID, InterteristalCodeID2,
         RewardVideoCodeID, SplashCodeID;
-
-    template <class V>
-    void Visit(V&& v) {
-        v("UnionAppId", UnionAppId), v("AdAppId", AdAppId), v("BannerCodeID", BannerCodeID);
-        v("InterteristalCodeID", InterteristalCodeID);
-        v("InterteristalCodeID2", InterteristalCodeID2);
-        v("RewardVideoCodeID", RewardVideoCodeID), v("SplashCodeID", SplashCodeID);
-    }
 };
+KORVANE_JSON_RECORD(VivoAsset, UnionAppId, AdAppId, BannerCodeID, InterteristalCodeID,
+                    InterteristalCodeID2, RewardVideoCodeID, SplashCodeID)
 
 struct XiaoMiAsset {
     static constexpr std::string_view kName = "XiaoMiAsset";
     std::string AppId, AppKey, AppName, AdAppId, BannerCodeID, InterteristalCodeID,
         RewardVideoCodeID, SplashCodeID;
-
-    template <class V>
-    void Visit(V&& v) {
-        v("AppId", AppId), v("AppKey", AppKey), v("AppName", AppName), v("AdAppId", AdAppId);
-        v("BannerCodeID", BannerCodeID), v("InterteristalCodeID", InterteristalCodeID);
-        v("RewardVideoCodeID", RewardVideoCodeID), v("SplashCodeID", SplashCodeID);
-    }
 };
+KORVANE_JSON_RECORD(XiaoMiAsset, AppId, AppKey, AppName, AdAppId, BannerCodeID, InterteristalCodeID,
+                    RewardVideoCodeID, SplashCodeID)
 
 class ChannelAssets {
   public:

@@ -198,6 +198,7 @@ void KSDK::Init() {
     });
     UserData::GetData().AddStartCount();
     _isSDKInit = true;
+    if (services.realNameInit) services.realNameInit();
 }
 
 bool KSDK::IsLogin() const {

@@ -32,6 +32,7 @@ class KSDK : public engine::Component {
         std::function<void()> iapManagerCreate;     // the purchase facade
         std::function<void()> adManagerExitGame;    // the ad layer's exit request
         std::function<void(float)> addDevRealTime;  // the developer panel's running clock
+        std::function<void()> realNameInit;         // the real-name flow, on the builds that run it
         static Services& Get();
     };
 

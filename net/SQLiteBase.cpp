@@ -9,6 +9,7 @@
 #include "core/vexa_extensions.h"
 #include "net/kv_numbers.h"
 #include "platform/engine/log.h"
+#include "platform/fs/files.h"
 
 namespace K_SDK {
 namespace fs = std::filesystem;
@@ -113,16 +114,11 @@ std::string SQLiteBase::GetDataPath(std::string_view dbName) {
     fs::create_directories(folder, ec);
     if (ec) engine::LogWarning("SQLiteBase.GetDataPath " + folder.string() + ": " + ec.message());
     if (!fs::exists(target, ec) && fs::is_regular_file(old, ec)) {
-        // Copied beside the target and renamed, so a cut-off copy is never taken for the
-        // database on the next start.
-        fs::path temp = target;
-        temp += ".tmp";
-        fs::copy_file(old, temp, fs::copy_options::overwrite_existing, ec);
-        if (!ec) fs::rename(temp, target, ec);
-        if (ec) {
-            engine::LogWarning("SQLiteBase.GetDataPath copy " + old.string() + ": " + ec.message());
-            fs::remove(temp, ec);
-        }
+        // Replaced whole, so a cut-off copy is never taken for the database on the next start.
+        std::string error;
+        if (!platform_fs::ReplaceWithCopy(target.string(), old.string(), platform_fs::kSharedFile,
+                                          error))
+            engine::LogWarning("SQLiteBase.GetDataPath copy " + old.string() + ": " + error);
     }
     return target.string();
 }

@@ -248,7 +248,7 @@ engine::Routine IAP_Google_Validation::IValidation() {
     auto answer = std::make_shared<std::optional<VerificationReceiptResult>>();
     IAP_ServerCtr::RequestVerificationReceiptData(
         productID, receipt, [answer](VerificationReceiptResult v) { *answer = v; });
-    co_await engine::WaitUntil([answer] { return answer->has_value(); });
+    co_await engine::WaitUntil([a = answer.get()] { return a->has_value(); });
     auto base = iap.lock();
     if (!base) co_return;
     if (!(*answer)->IsSuc) {

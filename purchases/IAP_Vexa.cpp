@@ -334,7 +334,7 @@ engine::Routine IAP_Vexa_Validation::IServerValidation() {
     IAP_ServerCtr::RequestVerificationReceiptData(
         product->definition.id, parse.receipt,
         [answer](VerificationReceiptResult v) { *answer = v; });
-    co_await engine::WaitUntil([answer] { return answer->has_value(); });
+    co_await engine::WaitUntil([a = answer.get()] { return a->has_value(); });
     auto vexa = iapVexa.lock();
     if (!vexa) co_return;
     if (!(*answer)->IsSuc) {
@@ -355,7 +355,7 @@ engine::Routine IAP_Vexa_Validation::IServerValidation() {
     auto completed = std::make_shared<std::optional<bool>>();
     IAP_ServerCtr::RequestCompletionOrder(iapitem->payload, product->definition.id,
                                           [completed](bool ok) { *completed = ok; });
-    co_await engine::WaitUntil([completed] { return completed->has_value(); });
+    co_await engine::WaitUntil([c = completed.get()] { return c->has_value(); });
     vexa = iapVexa.lock();
     if (!vexa) co_return;
     if (**completed)

@@ -1,11 +1,8 @@
 #include "game/levels/Mission10.h"
 
-#include "core/extension.h"
 #include "game/levels/LevelCommon.h"
-#include "game/shell/UIRoot.h"
 #include "platform/engine/tween.h"
 
-using Korvane::Core::Extension;
 namespace tween = engine::tween;
 
 void Mission10::Describe(engine::ClassBuilder<Mission10>& c) {
@@ -33,9 +30,8 @@ void Mission10::Start() {
 }
 
 engine::Image* Mission10::DropMark() const {
-    engine::Image* circle = m_BlueCircle.get();
-    if (circle) circle->set_raycastTarget(true);
-    return circle;
+    SetTaps(m_BlueCircle, true);
+    return m_BlueCircle.get();
 }
 
 void Mission10::Btn_ClockClick() {
@@ -50,7 +46,7 @@ void Mission10::Btn_JumpManClick() {
     engine::Image* manImage = m_JumpManImage.get();
     if (!manImage || IsEnded()) return;
     BlockInput();
-    manImage->set_raycastTarget(false);
+    SetTaps(m_JumpManImage, false);
     engine::RectTransform* man = manImage->rectTransform();
 
     engine::Image* circle = m_BlueCircle2.get();
@@ -60,21 +56,21 @@ void Mission10::Btn_JumpManClick() {
                 SavedByHero(man);
                 return;
             case 0:
-                Extension::InVisiable(m_DiamondBg.get());
-                Extension::Visiable(m_CarImage.get());
-                Extension::InVisiable(m_WaterImage.get());
+                Hide(m_DiamondBg);
+                Show(m_CarImage);
+                Hide(m_WaterImage);
                 FallTo(man, {-21, -1230}, 500, 60);
                 return;
             case 2:
-                Extension::InVisiable(m_DiamondBg.get());
-                Extension::InVisiable(m_CarImage.get());
-                Extension::Visiable(m_WaterImage.get());
+                Hide(m_DiamondBg);
+                Hide(m_CarImage);
+                Show(m_WaterImage);
                 FallTo(man, {250, -1335}, 800, 60);
                 return;
             default:
-                Extension::Visiable(m_DiamondBg.get());
-                Extension::InVisiable(m_CarImage.get());
-                Extension::InVisiable(m_WaterImage.get());
+                Show(m_DiamondBg);
+                Hide(m_CarImage);
+                Hide(m_WaterImage);
                 FallTo(man, {250, -1335}, 800, 160);
                 return;
         }
@@ -106,7 +102,7 @@ void Mission10::SavedByHero(engine::RectTransform* man) {
         if (!m) return;
         tween::Anchor(m, {105, 100}, 0.5f);
         tween::LocalRotate(m, {0, 0, 0}, 0.5f)->OnComplete([manImage] {
-            if (engine::Image* image = manImage.get()) image->set_raycastTarget(true);
+            SetTaps(manImage, true);
             // The save is no ending: the player tries again.
             ReleaseInput();
         });
@@ -123,13 +119,13 @@ void Mission10::FallTo(engine::RectTransform* man, engine::Vector2 end, float he
     if (m_PanelsTrans) tween::AnchorY(m_PanelsTrans.get(), 950, 0.5f)->SetDelay(0.25f);
     const int landing = m_ClockSelect;
     tween::AnchorJump(man, end, height, 1, 1)->OnComplete([this, landing] {
-        Extension::InVisiable(m_JumpManImage.get());
+        Hide(m_JumpManImage);
         if (landing == 0) {
-            Extension::Visiable(m_DownManImage.get());
+            Show(m_DownManImage);
         } else {
-            Extension::Visiable(m_GetManImage.get());
-            Extension::Visiable(landing == 2 ? m_GoldImage.get() : m_DiamondImage.get());
-            if (landing == 2) Extension::Visiable(m_WaterWin.get());
+            Show(m_GetManImage);
+            Show(landing == 2 ? m_GoldImage : m_DiamondImage);
+            if (landing == 2) Show(m_WaterWin);
         }
         OpenWakeWindow(false, false, 1);
     });

@@ -5,9 +5,6 @@
 
 #include "core/extension.h"
 #include "game/levels/LevelCommon.h"
-#include "game/shell/GameDataManager.h"
-#include "game/shell/UIRoot.h"
-#include "game/shell/Window_Bag.h"
 #include "platform/engine/log.h"
 #include "platform/engine/tween.h"
 
@@ -61,7 +58,7 @@ void Mission12::Describe(engine::ClassBuilder<Mission12>& c) {
 
 void Mission12::Btn_Start() {
     BlockInput();
-    if (m_Trigger) m_Trigger->set_raycastTarget(false);
+    SetTaps(m_Trigger, false);
     engine::Ref<engine::Image> stand = m_ManStandImage;
     engine::Ref<engine::Image> look = m_ManLookClock;
     auto wakeUp = [stand, look] {
@@ -138,33 +135,31 @@ void Mission12::LoseThroughOffice(engine::RectTransform* figure, engine::Vector2
 void Mission12::Btn_TableClick() {
     BlockInput();
     StopClock();
-    Extension::Visiable(m_BedTableOpen.get());
-    if (m_TableManTrans)
-        Extension::Visiable(m_TableManTrans->gameObject()->GetComponent<engine::Image>());
+    Show(m_BedTableOpen);
+    Show(ImageOf(m_TableManTrans));
     engine::Ref<engine::Image> office = m_OfficeTableOpen;
-    LoseThroughOffice(m_TableManTrans.get(), {1307, -44},
-                      [office] { Extension::Visiable(office.get()); });
+    LoseThroughOffice(m_TableManTrans.get(), {1307, -44}, [office] { Show(office); });
 }
 
 void Mission12::Btn_DoorClick() {
     BlockInput();
     StopClock();
-    Extension::Visiable(m_DoorOpenImage.get());
-    Extension::Visiable(m_DoorManImage.get());
+    Show(m_DoorOpenImage);
+    Show(m_DoorManImage);
     engine::Ref<engine::Image> office = m_OfficeDoorOpen;
     LoseThroughOffice(m_DoorManImage ? m_DoorManImage->rectTransform() : nullptr, {459, 68},
-                      [office] { Extension::InVisiable(office.get()); });
+                      [office] { Hide(office); });
 }
 
 void Mission12::Btn_DemensionDoorClick() {
     BlockInput();
     StopClock();
-    Extension::Visiable(m_DemensinOfficeDoor.get());
-    Extension::Visiable(m_DemensionDoorOpen.get());
-    Extension::Visiable(m_DemensionManImage.get());
+    Show(m_DemensinOfficeDoor);
+    Show(m_DemensionDoorOpen);
+    Show(m_DemensionManImage);
     engine::Ref<engine::Image> office = m_OfficeDemensionDoorOpen;
     LoseThroughOffice(m_DemensionManImage ? m_DemensionManImage->rectTransform() : nullptr,
-                      {623, -204}, [office] { Extension::Visiable(office.get()); });
+                      {623, -204}, [office] { Show(office); });
 }
 
 void Mission12::Btn_WindowClick() {
@@ -188,48 +183,40 @@ void Mission12::Btn_WindowClick() {
     run->SetTarget(this);
 }
 
-bool Mission12::PoketDoorSelected() const {
-    return m_Bag && m_Bag->IsSelect(kPoketDoor);
-}
-
 void Mission12::Btn_GetPoketDoor() {
-    if (m_DemensionTrigger) m_DemensionTrigger->set_raycastTarget(false);
+    SetTaps(m_DemensionTrigger, false);
     Extension::HideImage(m_PoketDoorImage.get());
-    if (m_Bag) m_Bag->GetItem(ItemInfo(kPoketDoor, m_DoorSprite, ItemType::Normal, nullptr), true);
+    TakeItem(kPoketDoor, m_DoorSprite);
 }
 
 void Mission12::Btn_SetPoketDoor() {
-    if (!PoketDoorSelected()) return;
-    Extension::Visiable(m_DemensionDoorImage.get(), true);
-    m_Bag->UseItem(true);
+    if (UseSelected(kPoketDoor)) Show(m_DemensionDoorImage, true);
 }
 
 void Mission12::Btn_SetSuccessDimension() {
-    if (!PoketDoorSelected()) return;
-    Extension::Visiable(m_SuccessDimensionDoor.get(), true);
-    m_Bag->UseItem(true);
+    if (UseSelected(kPoketDoor)) Show(m_SuccessDimensionDoor, true);
 }
 
 void Mission12::Btn_SuccessDimensionClick() {
     BlockInput();
     StopClock();
-    Extension::Visiable(m_SuccessDimensionOpen.get());
-    Extension::Visiable(m_SuccessMan.get());
+    Show(m_SuccessDimensionOpen);
+    Show(m_SuccessMan);
     engine::Ref<engine::Image> sleepDoor = m_SleepDimensionDoor;
     engine::Ref<engine::Image> sleepOpen = m_SleepDimensionOpen;
     auto run = engine::tween::NewSequence();
     if (m_SuccessMan)
         run->Append(engine::tween::AnchorX(m_SuccessMan->rectTransform(), -200, 0.5f));
     run->AppendCallback([sleepDoor, sleepOpen] {
-        Extension::Visiable(sleepDoor.get());
-        Extension::Visiable(sleepOpen.get());
+        Show(sleepDoor);
+        Show(sleepOpen);
     });
     run->AppendInterval(1);
     if (m_SleepMan)
         run->Append(engine::tween::Anchor(m_SleepMan->rectTransform(), {2.3f, -53}, 0.5f));
     run->AppendCallback([this, sleepDoor, sleepOpen] {
-        Extension::InVisiable(sleepDoor.get());
-        Extension::InVisiable(sleepOpen.get());
+        Hide(sleepDoor);
+        Hide(sleepOpen);
         OpenWakeWindow(true, true, 1);
     });
     run->SetTarget(this);

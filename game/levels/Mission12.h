@@ -65,5 +65,4 @@ class Mission12 : public MissionBase {
                            std::function<void()> officeChange);
     // Slides the strip to the office page.
     engine::TweenPtr ToOffice();
-    bool PoketDoorSelected() const;
 };

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
-#include "core/CoroutineManager.h"
 #include "core/extension.h"
 #include "game/levels/LevelCommon.h"
-#include "game/shell/GameDataManager.h"
 #include "game/shell/UIRoot.h"
-#include "game/shell/Window_Bag.h"
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
 #include "platform/engine/tween.h"
@@ -23,14 +20,6 @@ constexpr float kTiltSpeed = 50;
 constexpr float kStreetHalfWidth = 245;
 // Closer than this (in canvas units) and he has caught the phone.
 constexpr float kCatchDistance = 150;
-
-engine::RectTransform* RectOf(const engine::Ref<engine::Image>& image) {
-    return image ? image->rectTransform() : nullptr;
-}
-
-void SetTaps(const engine::Ref<engine::Image>& image, bool on) {
-    if (image) image->set_raycastTarget(on);
-}
 
 }  // namespace
 
@@ -72,37 +61,32 @@ void Mission14::Start() {
     ListenOn(m_OvenPhoneImage.get(), &Mission14::Btn_SetOven);
 }
 
-bool Mission14::IsPhoneSelected() const {
-    return m_Bag && m_Bag->IsSelect(kPhone);
-}
-
 void Mission14::Btn_GetManPhone() {
     SetTaps(m_ManSofa, false);
-    Extension::InVisiable(m_ManPhone.get());
-    if (m_Bag) m_Bag->GetItem(ItemInfo(kPhone, m_PhoneSprite, ItemType::Normal, nullptr), true);
+    Hide(m_ManPhone);
+    TakeItem(kPhone, m_PhoneSprite);
 }
 
 void Mission14::Btn_SetCarpetPhone() {
-    if (!IsPhoneSelected()) return;
+    if (!UseSelected(kPhone)) return;
     BlockInput();
-    m_Bag->UseItem(true);
-    Extension::Visiable(m_CarpetPhoneImage.get());
+    Show(m_CarpetPhoneImage);
     auto magic = engine::tween::NewSequence();
     magic->SetTarget(this);
     magic->AppendInterval(1);
     magic->AppendCallback([this] {
         if (m_ManSofa) engine::tween::Fade(m_ManSofa.get(), 0, 0);
         if (m_ManMagic) engine::tween::Fade(m_ManMagic.get(), 1, 0);
-        Extension::InVisiable(m_CarpetPhoneImage.get());
-        Extension::Visiable(m_CarpetFlyPhone.get());
+        Hide(m_CarpetPhoneImage);
+        Show(m_CarpetFlyPhone);
         engine::RectTransform* fly = RectOf(m_CarpetFlyPhone);
         if (!fly) return;
         fly->set_anchoredPosition({1.5f, -311});
         engine::tween::Anchor(fly, {-25, 137}, 1)->OnComplete([this] {
-            Extension::InVisiable(m_CarpetFlyPhone.get());
-            Extension::InVisiable(m_ManMagic.get());
-            Extension::Visiable(m_ManSofa.get());
-            Extension::Visiable(m_ManPhone.get());
+            Hide(m_CarpetFlyPhone);
+            Hide(m_ManMagic);
+            Show(m_ManSofa);
+            Show(m_ManPhone);
             ReleaseInput();
             SetTaps(m_ManSofa, true);
         });
@@ -110,14 +94,13 @@ void Mission14::Btn_SetCarpetPhone() {
 }
 
 void Mission14::Btn_SetRefrigerator() {
-    if (!IsPhoneSelected()) return;
-    m_Bag->UseItem(true);
-    Extension::Visiable(m_RefrigeratorOpenImage.get());
+    if (!UseSelected(kPhone)) return;
+    Show(m_RefrigeratorOpenImage);
     Extension::ShowImage(m_PhoneImage.get())->OnComplete([this] {
-        Extension::InVisiable(m_RefrigeratorOpenImage.get());
-        Extension::InVisiable(m_ManSofa.get());
-        Extension::InVisiable(m_ManPhone.get());
-        Extension::InVisiable(m_PhoneImage.get());
+        Hide(m_RefrigeratorOpenImage);
+        Hide(m_ManSofa);
+        Hide(m_ManPhone);
+        Hide(m_PhoneImage);
         // The man climbs in after his phone.
         if (engine::RectTransform* man = RectOf(m_ManSofa)) man->set_anchoredPosition({539, -2.5f});
         ListenOn(m_RefrigeratorImage.get(), &Mission14::Btn_OpenRefrigerator);
@@ -126,46 +109,40 @@ void Mission14::Btn_SetRefrigerator() {
 
 void Mission14::Btn_OpenRefrigerator() {
     BlockInput();
-    Extension::Visiable(m_RefrigeratorOpenImage.get());
-    Extension::Visiable(m_ManSofa.get());
-    Extension::Visiable(m_ManPhone.get());
+    Show(m_RefrigeratorOpenImage);
+    Show(m_ManSofa);
+    Show(m_ManPhone);
     OpenWakeWindow(false, false, 1);
 }
 
 void Mission14::Btn_SetOven() {
-    if (!IsPhoneSelected()) return;
-    m_Bag->UseItem(true);
-    Extension::Visiable(m_OvenPhoneImage.get());
+    if (!UseSelected(kPhone)) return;
+    Show(m_OvenPhoneImage);
     Extension::HideImage(m_OvenPhoneImage.get())->OnComplete([this] {
-        Extension::InVisiable(m_ManPhone.get());
+        Hide(m_ManPhone);
         ListenOn(m_OvenPhoneImage.get(), &Mission14::Btn_OpenOven);
     });
 }
 
 void Mission14::Btn_OpenOven() {
     BlockInput();
-    Extension::Visiable(m_OvenChickenImage.get());
-    Extension::Visiable(m_ManSofa.get());
-    Extension::Visiable(m_ManPhone.get());
-    Korvane::Core::CoroutineManager* host = Korvane::Core::CoroutineManager::Instance();
-    if (!host) return;
-    engine::Ref<Mission14> self(this);
-    host->DelayStart(1.0f, [self] {
-        Mission14* level = self.get();
-        if (!level || !level->m_PanelsTrans) return;
-        engine::tween::AnchorX(level->m_PanelsTrans.get(), 0, 0.5f)->OnComplete([self] {
-            if (Mission14* l = self.get()) l->OpenWakeWindow(false, false, 1);
+    Show(m_OvenChickenImage);
+    Show(m_ManSofa);
+    Show(m_ManPhone);
+    After(1.0f, [this] {
+        if (!m_PanelsTrans) return;
+        engine::tween::AnchorX(m_PanelsTrans.get(), 0, 0.5f)->OnComplete([this] {
+            OpenWakeWindow(false, false, 1);
         });
     });
 }
 
 void Mission14::Btn_WindowClick() {
-    if (!IsPhoneSelected()) return;
-    m_Bag->UseItem(true);
+    if (!UseSelected(kPhone)) return;
     BlockInput();
     engine::RectTransform* phone = m_FlyPhoneTrans.get();
     if (!phone) return;
-    Extension::Visiable(phone->GetComponent<engine::Image>());
+    Show(ImageOf(m_FlyPhoneTrans));
     engine::tween::Anchor(phone, {57, 395}, 1)->OnComplete([this] {
         if (!m_PanelsTrans) return;
         engine::tween::AnchorY(m_PanelsTrans.get(), 1000, 1)->OnComplete([this] {

@@ -42,7 +42,6 @@ class Mission14 : public MissionBase {
     bool m_IsMove = false;
 
   private:
-    bool IsPhoneSelected() const;
     // Adds a click listener to the button on an appliance's picture.
     void ListenOn(engine::Image* appliance, void (Mission14::*handler)());
 };

@@ -2,8 +2,6 @@
 
 #include "core/extension.h"
 #include "game/levels/LevelCommon.h"
-#include "game/shell/UIRoot.h"
-#include "game/shell/Window_Bag.h"
 #include "platform/engine/input.h"
 #include "platform/engine/tween.h"
 
@@ -16,15 +14,6 @@ constexpr float kTiltLeft = -0.5f;
 constexpr float kLinePanelX = -600;
 constexpr float kLineAngle = 25;
 constexpr float kEndDelay = 2;
-
-bool InputBlocked() {
-    UIRoot* root = UIRoot::Instance();
-    return root && root->m_InputMask && root->m_InputMask->raycastTarget();
-}
-
-bool Shown(const engine::Image* image) {
-    return image && image->color().a > 0;
-}
 
 }  // namespace
 
@@ -44,7 +33,7 @@ void Mission21::Describe(engine::ClassBuilder<Mission21>& c) {
 }
 
 void Mission21::Update() {
-    if (m_RotateLine || InputBlocked()) return;
+    if (m_RotateLine || IsInputBlocked()) return;
     if (!m_PanelsTrans || m_PanelsTrans->anchoredPosition().x > kLinePanelX) return;
     const float x = engine::Input::acceleration().x;
     if (x < kTiltLeft && m_LineTrans) {
@@ -55,21 +44,17 @@ void Mission21::Update() {
 }
 
 void Mission21::Btn_CarClcik() {
-    if (!m_Bag || Shown(m_RopeCar.get()) || Shown(m_BreakCar.get())) return;
-    if (m_Bag->IsSelect("M21Rope")) {
+    if (Shown(m_RopeCar) || Shown(m_BreakCar)) return;
+    if (UseSelected("M21Rope"))
         Extension::ShowImage(m_RopeCar.get());
-    } else if (m_Bag->IsSelect("M21Hummer")) {
+    else if (UseSelected("M21Hummer"))
         Extension::ShowImage(m_BreakCar.get());
-    } else {
-        return;
-    }
-    m_Bag->UseItem(true);
 }
 
 void Mission21::Btn_LightClick() {
     BlockInput();
-    Extension::InVisiable(m_LigtRed.get());
-    Extension::Visiable(m_LightGreen.get());
+    Hide(m_LigtRed);
+    Show(m_LightGreen);
     if (m_PanelsTrans) engine::tween::AnchorX(m_PanelsTrans.get(), -640, 1);
     const bool won = m_RotateLine;
     if (won) {

@@ -12,19 +12,11 @@ constexpr float kEndDelay = 1;
 // The policeman's x (the hole lies at 0) left of which the man comes up on the left side.
 constexpr float kPassedHoleX = -17;
 
-engine::RectTransform* RectOf(engine::Component* c) {
-    return c ? c->rectTransform() : nullptr;
-}
-
 void SetFacing(engine::Transform* t, float x) {
     if (!t) return;
     engine::Vector3 s = t->localScale();
     s.x = x;
     t->set_localScale(s);
-}
-
-void TapsOff(engine::Image* image) {
-    if (image) image->set_raycastTarget(false);
 }
 
 }  // namespace
@@ -97,12 +89,12 @@ void Mission22::Btn_HoleClick() {
     if (m_Step == 0) {
         m_Step = 1;
         Extension::HideImage(m_CoverImage.get());
-        TapsOff(m_TVImage.get());
-        TapsOff(m_GarbageTrigger.get());
-        TapsOff(m_PhoneImage.get());
-        TapsOff(m_WallImage.get());
-        TapsOff(m_PoleTrigger.get());
-        m_ManDown = engine::tween::AnchorY(RectOf(m_ManImage.get()), -310, 0.5f);
+        SetTaps(m_TVImage, false);
+        SetTaps(m_GarbageTrigger, false);
+        SetTaps(m_PhoneImage, false);
+        SetTaps(m_WallImage, false);
+        SetTaps(m_PoleTrigger, false);
+        m_ManDown = engine::tween::AnchorY(RectOf(m_ManImage), -310, 0.5f);
         PoliceMove();
         return;
     }
@@ -114,7 +106,7 @@ void Mission22::Btn_HoleClick() {
     if (m_PoliceWalk) m_PoliceWalk->Kill();
     // The man comes up behind the policeman, on whichever side of the hole he stopped.
     const float policeX = m_PoliceTrans ? m_PoliceTrans->anchoredPosition().x : 0;
-    engine::RectTransform* man = RectOf(m_ManUp.get());
+    engine::RectTransform* man = RectOf(m_ManUp);
     const bool left = policeX <= kPassedHoleX;
     SetFacing(man, left ? -1 : 1);
     auto popOut = engine::tween::Anchor(

@@ -2,7 +2,6 @@
 
 #include "core/extension.h"
 #include "game/levels/LevelCommon.h"
-#include "game/shell/GameDataManager.h"
 #include "game/shell/Window_Bag.h"
 #include "platform/engine/tween.h"
 
@@ -34,7 +33,7 @@ void Mission24::Describe(engine::ClassBuilder<Mission24>& c) {
 
 void Mission24::Btn_GetSoccer() {
     if (!m_Bag) return;
-    if (m_Bag->IsSelect("M24Brick")) {
+    if (Selected("M24Brick")) {
         Extension::HideImage(m_SoccerImage.get(), false);
         Extension::ShowImage(m_SoccerBreakImage.get());
         Extension::ShowImage(m_RopeImage.get(), true);
@@ -43,25 +42,20 @@ void Mission24::Btn_GetSoccer() {
     // The ball only fades: its place keeps its taps, so the brick can still burst it (and free
     // the rope inside) after the ball was taken; switching them off here left only losses.
     Extension::HideImage(m_SoccerImage.get());
-    m_Bag->GetItem(ItemInfo("M24Soccer", m_SoccerSprite, ItemType::Normal, nullptr), true);
+    TakeItem("M24Soccer", m_SoccerSprite);
 }
 
 void Mission24::Btn_ManClick() {
-    if (!m_Bag) return;
-    if (m_Bag->IsSelect("M24Brick")) {
-        m_Bag->UseItem(true);
+    if (UseSelected("M24Brick")) {
         BlockInput();
         Throw(Thrown::Brick);
-    } else if (m_Bag->IsSelect("M24Soccer")) {
-        m_Bag->UseItem(true);
+    } else if (UseSelected("M24Soccer")) {
         BlockInput();
         Throw(Thrown::Soccer);
-    } else if (m_Bag->IsSelect("M24Flower")) {
-        m_Bag->UseItem(true);
+    } else if (UseSelected("M24Flower")) {
         BlockInput();
         Throw(Thrown::Flower);
-    } else if (m_Bag->IsSelect("M24Rope")) {
-        m_Bag->UseItem(true);
+    } else if (UseSelected("M24Rope")) {
         m_ManRoped = true;
         Extension::HideImage(m_ManImage.get());
         Extension::HideImage(m_ManFlowerImage.get());

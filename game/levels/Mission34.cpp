@@ -2,24 +2,12 @@
 
 #include <utility>
 
-#include "core/extension.h"
 #include "game/levels/LevelCommon.h"
-#include "game/shell/Window_Bag.h"
 #include "platform/engine/tween.h"
-
-using Korvane::Core::Extension;
 
 namespace {
 
 constexpr const char* kHammer = "M34Hummer";
-
-void Show(const engine::Ref<engine::Image>& image) {
-    if (image) Extension::Visiable(image.get());
-}
-
-void Hide(const engine::Ref<engine::Image>& image) {
-    if (image) Extension::InVisiable(image.get(), false);
-}
 
 }  // namespace
 
@@ -38,12 +26,6 @@ void Mission34::Describe(engine::ClassBuilder<Mission34>& c) {
         .handler("Btn_AssistantClick", &Mission34::Btn_AssistantClick)
         .handler("Btn_CurtainClick", &Mission34::Btn_CurtainClick)
         .handler("Btn_DoorClick", &Mission34::Btn_DoorClick);
-}
-
-bool Mission34::TakeHammer() {
-    if (!m_Bag || !m_Bag->IsSelect(kHammer)) return false;
-    m_Bag->UseItem(true);
-    return true;
 }
 
 void Mission34::DrawCurtain(float delay, std::function<void()> closed,
@@ -70,20 +52,19 @@ void Mission34::EscapeThroughDoor() {
 }
 
 void Mission34::Btn_AssistantClick() {
-    if (!TakeHammer()) return;
-    Hide(m_AssistantStand);
+    if (!UseSelected(kHammer)) return;
+    Hide(m_AssistantStand, false);
     Show(m_AssistantHit);
     m_HitAssistant = true;
 }
 
 void Mission34::Btn_GlassClick() {
-    if (!m_Bag || !m_Bag->IsSelect(kHammer)) return;
+    if (!UseSelected(kHammer)) return;
     BlockInput();
-    m_Bag->UseItem(true);
     Show(m_GlassBreakImage);
     if (m_WaterImage) engine::tween::Fill(m_WaterImage.get(), 0, 2);
     DrawCurtain(
-        0.25f, [this] { Hide(m_ManWater); }, [this] { EscapeThroughDoor(); });
+        0.25f, [this] { Hide(m_ManWater, false); }, [this] { EscapeThroughDoor(); });
 }
 
 void Mission34::Btn_CurtainClick() {
@@ -92,14 +73,14 @@ void Mission34::Btn_CurtainClick() {
         DrawCurtain(
             0.25f,
             [this] {
-                Hide(m_ManWater);
+                Hide(m_ManWater, false);
                 Show(m_ManDie);
             },
             [this] { OpenWakeWindow(true, true, 1); });
         return;
     }
     DrawCurtain(
-        0.25f, [this] { Hide(m_ManWater); }, [this] { EscapeThroughDoor(); });
+        0.25f, [this] { Hide(m_ManWater, false); }, [this] { EscapeThroughDoor(); });
 }
 
 void Mission34::Btn_DoorClick() {}

@@ -31,7 +31,6 @@ class Mission34 : public MissionBase {
     bool m_HitAssistant = false;
 
   private:
-    bool TakeHammer();
     // Draws the curtain shut after `delay` and open again; `closed` runs when it is shut,
     // `opened` when it is open again.
     void DrawCurtain(float delay, std::function<void()> closed, std::function<void()> opened);

@@ -4,13 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "core/extension.h"
 #include "game/levels/LevelCommon.h"
-#include "game/shell/UIRoot.h"
 #include "platform/engine/input.h"
 #include "platform/engine/ui/event_system.h"
-
-using Korvane::Core::Extension;
 
 namespace {
 
@@ -21,14 +17,6 @@ constexpr float kWalkSeconds = 5;
 constexpr float kCrawlTilt = 0.75f;
 constexpr float kShake = 0.5f;
 constexpr int kShakesToFall = 4;
-
-void Show(const engine::Ref<engine::Image>& image) {
-    if (image) Extension::Visiable(image.get());
-}
-
-void Hide(const engine::Ref<engine::Image>& image) {
-    if (image) Extension::InVisiable(image.get(), false);
-}
 
 }  // namespace
 
@@ -94,8 +82,8 @@ void Mission36::PollUpright(float x, float y) {
             }
         }
         Show(m_ManCrawlImage);
-        Hide(m_ManUpImage);
-        Hide(m_BalanceImage);
+        Hide(m_ManUpImage, false);
+        Hide(m_BalanceImage, false);
         Finish();
         StopWalk();
         if (m_ManMoveTrans) engine::tween::AnchorX(m_ManMoveTrans.get(), kFarSideX, 1);
@@ -113,8 +101,8 @@ void Mission36::PollUpsideDown(float x, float y) {
     const float value = std::fabs(x) < std::fabs(y) ? y : x;
     if (!CountShake(value, m_LastDownMoveDir, m_DownMoveTimes) || m_DownMoveTimes < kShakesToFall)
         return;
-    Hide(m_ManUpImage);
-    Hide(m_BalanceImage);
+    Hide(m_ManUpImage, false);
+    Hide(m_BalanceImage, false);
     Show(m_ManDieImage);
     Finish();
     StopWalk();

@@ -2,13 +2,9 @@
 
 #include <cmath>
 
-#include "core/extension.h"
 #include "game/levels/LevelCommon.h"
-#include "game/shell/UIRoot.h"
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
-
-using Korvane::Core::Extension;
 
 namespace {
 
@@ -82,24 +78,24 @@ void Mission38::Btn_ManClick() {
 }
 
 void Mission38::OpenFirstParachute() {
-    Extension::InVisiable(m_ManNormal.get());
-    Extension::Visiable(m_Parachute1.get());
-    Extension::Visiable(m_ManParachute.get());
+    Hide(m_ManNormal);
+    Show(m_Parachute1);
+    Show(m_ManParachute);
     Fall(kCanopySpeed, false);
 }
 
 void Mission38::CutAwayFirstParachute() {
-    Extension::Visiable(m_ManNormal.get());
-    Extension::InVisiable(m_ManParachute.get());
+    Show(m_ManNormal);
+    Hide(m_ManParachute);
     Release(m_Parachute1.get());
     Fall(kFreeFallSpeed, false);
 }
 
 void Mission38::OpenReserve() {
-    Extension::InVisiable(m_ManNormal.get());
-    Extension::Visiable(m_Parachute2.get(), true);
-    Extension::Visiable(m_ManParachute.get());
-    Extension::Visiable(m_Parachute3.get());
+    Hide(m_ManNormal);
+    Show(m_Parachute2, true);
+    Show(m_ManParachute);
+    Show(m_Parachute3);
     Fall(kCanopySpeed, false);
 }
 
@@ -111,15 +107,15 @@ void Mission38::Release(engine::Image* parachute) {
 
 void Mission38::Finish() {
     BlockInput();
-    Extension::Visiable(m_Knife.get());
+    Show(m_Knife);
     engine::StartRoutine(this, DropAfterCut());
 }
 
 engine::Routine Mission38::DropAfterCut() {
     co_await engine::WaitForSeconds(0.1f);
-    Extension::Visiable(m_ManNormal.get());
-    Extension::InVisiable(m_ManParachute.get());
-    Extension::InVisiable(m_Knife.get());
+    Show(m_ManNormal);
+    Hide(m_ManParachute);
+    Hide(m_Knife);
     Release(m_Parachute2.get());
     Fall(kFreeFallSpeed, true);
 }

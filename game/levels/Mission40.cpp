@@ -1,29 +1,8 @@
 #include "game/levels/Mission40.h"
 
-#include "core/extension.h"
 #include "game/levels/LevelCommon.h"
 #include "platform/engine/input.h"
 #include "platform/engine/tween.h"
-
-using Korvane::Core::Extension;
-
-namespace {
-
-engine::Image* ImageOf(const engine::Ref<engine::RectTransform>& rect) {
-    return rect ? rect->GetComponent<engine::Image>() : nullptr;
-}
-
-// Hidden for good: supports leave with their taps.
-void HideSupport(const engine::Ref<engine::RectTransform>& support) {
-    Extension::InVisiable(ImageOf(support), false);
-}
-
-bool Gone(const engine::Ref<engine::RectTransform>& support) {
-    engine::Image* image = ImageOf(support);
-    return !image || image->color().a <= 0;
-}
-
-}  // namespace
 
 void Mission40::Describe(engine::ClassBuilder<Mission40>& c) {
     c.field("m_ManHitted", &Mission40::m_ManHitted)
@@ -60,17 +39,18 @@ void Mission40::Update() {
 void Mission40::PullApart() {
     m_Decided = true;
     BlockInput();
-    HideSupport(m_StumpTrans);
-    HideSupport(m_TableTrans);
-    HideSupport(m_ChairTrans);
+    // Hidden for good: the supports leave with their taps.
+    Hide(ImageOf(m_StumpTrans), false);
+    Hide(ImageOf(m_TableTrans), false);
+    Hide(ImageOf(m_ChairTrans), false);
     engine::RectTransform* man = m_ManTrans.get();
     if (!man) {
         OpenWakeWindow(true, true, 1);
         return;
     }
     engine::tween::Anchor(man, {-160, -280}, 0.2f)->OnComplete([this] {
-        Extension::InVisiable(ImageOf(m_ManTrans));
-        Extension::Visiable(m_ManHitted.get());
+        Hide(ImageOf(m_ManTrans));
+        Show(m_ManHitted);
         OpenWakeWindow(true, true, 1);
     });
 }
@@ -90,25 +70,27 @@ void Mission40::Btn_RightClick() {
 }
 
 void Mission40::Btn_StumpClick() {
-    HideSupport(m_StumpTrans);
+    Hide(ImageOf(m_StumpTrans), false);
     if (m_TableTrans) engine::tween::AnchorY(m_TableTrans.get(), -50, 0.25f);
     CheckSupportsGone();
 }
 
 void Mission40::Btn_TableClick() {
-    HideSupport(m_TableTrans);
+    Hide(ImageOf(m_TableTrans), false);
     if (m_ChairTrans) engine::tween::Anchor(m_ChairTrans.get(), {72.5f, -70}, 0.25f);
     CheckSupportsGone();
 }
 
 void Mission40::Btn_ChairClick() {
-    HideSupport(m_ChairTrans);
+    Hide(ImageOf(m_ChairTrans), false);
     if (m_ManTrans) engine::tween::Anchor(m_ManTrans.get(), {-24, -65}, 0.25f);
     CheckSupportsGone();
 }
 
 void Mission40::CheckSupportsGone() {
-    if (m_Decided || !Gone(m_StumpTrans) || !Gone(m_TableTrans) || !Gone(m_ChairTrans)) return;
+    if (m_Decided || Shown(ImageOf(m_StumpTrans)) || Shown(ImageOf(m_TableTrans)) ||
+        Shown(ImageOf(m_ChairTrans)))
+        return;
     m_Decided = true;
     BlockInput();
     OpenWakeWindow(false, false, 1);

@@ -22,6 +22,9 @@
 // - Conditions (WaitUntil, WaitWhile, a CustomWait, an async operation, a RoutineHandle) are
 //   checked at the co_await, then once per Update phase; one already met does not suspend.
 // - co_await Routine runs it as a nested routine of the same host, at once.
+// - A condition written in the co_await expression itself should own nothing (capture a
+//   pointer to a local of the routine, not a shared_ptr copy): GCC 12 can destroy the
+//   temporaries of a co_await expression twice, which frees shared state early.
 // - A routine stops when its host is destroyed or its object leaves the active hierarchy;
 //   disabling the component alone keeps it. A routine that stops itself, or destroys its
 //   host, runs on to its next wait and is then destroyed without resuming.

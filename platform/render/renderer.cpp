@@ -22,6 +22,7 @@
 #include "platform/engine/ui/event_system.h"
 #include "platform/engine/ui/graphic.h"
 #include "platform/engine/ui/mask.h"
+#include "platform/fs/atomic_file.h"
 #include "platform/render/text_glyphs.h"
 #include "platform/render/text_layout.h"
 
@@ -474,6 +475,45 @@ void Renderer::Draw(engine::Engine& engine) {
     s.Sweep();
 }
 
+namespace {
+
+// An SDL stream that appends what is written to a byte vector.
+size_t AppendToVector(SDL_RWops* stream, const void* data, size_t size, size_t count) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(stream->hidden.unknown.data1);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size * count);
+    return count;
+}
+
+bool EncodePng(SDL_Surface* surface, std::vector<std::uint8_t>& out, std::string& error) {
+    SDL_RWops* stream = SDL_AllocRW();
+    if (!stream) {
+        error = SDL_GetError();
+        return false;
+    }
+    stream->type = SDL_RWOPS_UNKNOWN;
+    stream->size = [](SDL_RWops*) -> Sint64 { return -1; };
+    stream->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+    stream->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    stream->write = AppendToVector;
+    stream->close = [](SDL_RWops*) { return 0; };
+    stream->hidden.unknown.data1 = &out;
+    // Kept open by the encoder and freed here, whatever the encoder's outcome.
+    const bool encoded = IMG_SavePNG_RW(surface, stream, 0) == 0;
+    SDL_FreeRW(stream);
+    if (!encoded) {
+        error = IMG_GetError();
+        return false;
+    }
+    if (out.empty()) {
+        error = "the encoder wrote nothing";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool Screenshot(engine::Engine& engine, const std::string& path) {
     const int w = engine.screen().width, h = engine.screen().height;
     if (w <= 0 || h <= 0) {
@@ -495,22 +535,16 @@ bool Screenshot(engine::Engine& engine, const std::string& path) {
         SDL_RenderFlush(sdl);
     }
     SDL_DestroyRenderer(sdl);
-    const std::string temp = path + ".tmp";
-    bool ok = IMG_SavePNG(surface, temp.c_str()) == 0;
-    std::string error = ok ? "" : IMG_GetError();
+    // The picture is encoded in memory first, so the file is replaced whole or not at all.
+    std::vector<std::uint8_t> png;
+    std::string error;
+    bool ok = EncodePng(surface, png, error);
     SDL_FreeSurface(surface);
-    std::error_code ec;
     if (ok) {
-        std::filesystem::rename(temp, path, ec);
-        if (ec) {
-            ok = false;
-            error = ec.message();
-        }
+        const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
+        ok = platform_fs::ReplaceFile(path, bytes, platform_fs::kSharedFile, error);
     }
-    if (!ok) {
-        std::filesystem::remove(temp, ec);
-        engine::LogError("Screenshot " + path + " can't be written: " + error);
-    }
+    if (!ok) engine::LogError("Screenshot " + path + " can't be written: " + error);
     return ok;
 }
 

@@ -88,6 +88,54 @@ TEST(JsonUtilFromJson, ReadsKnownKeysAndFailsWholeOnBadShapes) {
         EXPECT_EQ(JsonUtil::FromJson<Door>(c.text, "", ""), c.expected) << c.text;
 }
 
+// Hand-edited configuration: a field of the wrong kind keeps its default and is named in a
+// warning; only text that is not an object fails the read.
+TEST(JsonUtilFromJsonByField, KeepsDefaultsOfBadFieldsAndFailsOnlyOnNonObjects) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::optional<Door> expected;
+        const char* warned;  // the field a warning names, or none
+    };
+    const Case cases[] = {
+        {"empty object", "{}", Door{}, nullptr},
+        {"known and unknown keys", "{\"width\":5,\"open\":true,\"extra\":[1]}", With([](Door& d) {
+             d.width = 5;
+             d.open = true;
+         }),
+         nullptr},
+        {"text for a number", "{\"width\":\"5\",\"label\":\"gate\"}",
+         With([](Door& d) { d.label = "gate"; }), "width"},
+        {"null for a text", "{\"label\":null}", Door{}, "label"},
+        {"absent note", "{\"note\":null,\"kind\":2}", With([](Door& d) { d.kind = Kind::C; }),
+         nullptr},
+        {"nested record read by field", "{\"hinge\":{\"turns\":9,\"extra\":1}}",
+         With([](Door& d) { d.hinge.turns = 9; }), nullptr},
+        {"nested field of the wrong kind", "{\"hinge\":{\"turns\":\"many\"},\"width\":4}",
+         With([](Door& d) { d.width = 4; }), "turns"},
+        {"nested record that is no object", "{\"hinge\":[],\"sizes\":[1,2]}", With([](Door& d) {
+             d.sizes = {1, 2};
+         }),
+         "hinge"},
+        {"an array", "[{\"width\":5}]", std::nullopt, nullptr},
+        {"not json", "{broken", std::nullopt, nullptr},
+        {"empty text", "", std::nullopt, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::LogCapture log;
+        EXPECT_EQ(JsonUtil::FromJsonByField<Door>(c.text, "DoorAsset"), c.expected);
+        if (!c.expected)
+            EXPECT_TRUE(log.Contains(engine::LogType::Error, "DoorAsset: not a JSON object"));
+        else if (c.warned)
+            EXPECT_TRUE(log.Contains(
+                engine::LogType::Warning,
+                std::string("DoorAsset: member \"") + c.warned + "\" has the wrong kind"));
+        else
+            EXPECT_FALSE(log.Contains(engine::LogType::Warning, "wrong kind"));
+    }
+}
+
 TEST(JsonUtilToJson, KeepsFieldOrderAndWritesAbsentAsNull) {
     Door d;
     d.sizes = {1};

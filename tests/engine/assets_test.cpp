@@ -493,6 +493,32 @@ TEST_F(AssetsTest, ResourcesAreFoundByPath) {
 }
 
 // The content the build packs: the resources container, its bundle map and the demo bundles.
+// The packer's own files replace what was there whole: the new content or, on failure, the
+// old one, and never a temporary file left beside it.
+TEST_F(AssetsTest, PackerFilesReplaceTheOldOnesWhole) {
+    const fs::path pic = content / "Made" / "pic.png";
+    const fs::path tone = content / "Made" / "tone.wav";
+    WriteText(pic, "old picture");
+    WriteText(tone, "old tone");
+    std::string error;
+    ASSERT_TRUE(packer::WritePicture(pic, 8, 6, "frame", "ff8000", "", &error)) << error;
+    ASSERT_TRUE(packer::WriteTone(tone, 0.1f, 440, &error)) << error;
+    EXPECT_TRUE(DecodePng(ReadBytes(pic), &error)) << error;
+    EXPECT_TRUE(DecodeWav(ReadBytes(tone), &error)) << error;
+
+    const fs::path folder = content / "Made" / "taken.wav";
+    fs::create_directories(folder);
+    EXPECT_FALSE(packer::WriteTone(folder, 0.1f, 440, &error));
+    EXPECT_NE(error.find(folder.string()), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_directory(folder));
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(content / "Made"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"pic.png", "taken.wav", "tone.wav"}));
+}
+
 TEST_F(AssetsTest, BuiltContentIsComplete) {
     const char* root = std::getenv("GAME_TEST_CONTENT");
     ASSERT_NE(root, nullptr);

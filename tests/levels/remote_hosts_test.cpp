@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/levels/level_fixture.h"
 #include "net/GetServerTime.h"
 #include "platform/web/web_settings.h"
 #include "tests/fakes/sntp_server.h"
+#include "tests/levels/level_fixture.h"
 
 namespace level_test {
 namespace {

@@ -691,7 +691,7 @@ TEST_F(ServerTimeTest, ComingBackFromAPauseSamplesAgainAtOnce) {
     engine.Step(0.01f);
     engine.SetApplicationPaused(false);
     const std::int64_t resumedAt = Since();
-    ASSERT_TRUE(StepUntil([] { return GetServerTime::IsGetServerTime(); }));
+    ASSERT_TRUE(StepWhileIdle([] { return GetServerTime::IsGetServerTime(); }, 0.01f));
     EXPECT_LE(Since() - resumedAt, 5);
 }
 

@@ -7,6 +7,7 @@
 #include "net/SQLiteAndroid.h"
 #include "net/SqlData.h"
 #include "platform/engine/routine.h"
+#include "platform/fs/atomic_file.h"
 #include "tests/net/kv_store_fixture.h"
 
 namespace kvtest {
@@ -310,6 +311,9 @@ TEST_F(SqlTest, OldDatabaseFileIsCopiedOnlyWhenTheNewOneIsMissing) {
     EXPECT_EQ(mgr()->GetFloat("kept"), 1.25f);
     EXPECT_TRUE(fs::exists(DbPath()));
     EXPECT_FALSE(fs::exists(DbPath().string() + ".tmp"));
+    for (const auto& entry : fs::directory_iterator(DbPath().parent_path()))
+        EXPECT_FALSE(platform_fs::IsTemporaryName(entry.path().filename().string()))
+            << entry.path();
 
     // Both present: the old file is ignored.
     Exec(old, "UPDATE data SET valueFloat = 9 WHERE key = 'kept'");

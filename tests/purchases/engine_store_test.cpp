@@ -4,8 +4,8 @@
 
 #include "platform/engine/scene_object.h"
 #include "platform/vendor/fake_purchasing.h"
-#include "tests/purchases/purchase_fixture.h"
 #include "purchases/IAP_Vexa.h"
+#include "tests/purchases/purchase_fixture.h"
 
 namespace purchase_test {
 namespace {

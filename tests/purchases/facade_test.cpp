@@ -5,8 +5,8 @@
 #include "app/start_scene.h"
 #include "core/EventCenter.h"
 #include "platform/engine/prefs.h"
-#include "tests/purchases/purchase_fixture.h"
 #include "purchases/IAP_Base.h"
+#include "tests/purchases/purchase_fixture.h"
 #include "tools/packer/packer.h"
 
 namespace purchase_test {

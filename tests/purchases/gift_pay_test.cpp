@@ -7,10 +7,10 @@
 #include "platform/engine/prefs.h"
 #include "platform/java/sim_purchasing.h"
 #include "platform/web/web_settings.h"
-#include "tests/purchases/purchase_fixture.h"
 #include "purchases/KorvaneIAP.h"
 #include "purchases/PurchaseSettings.h"
 #include "tests/fakes/gift_server.h"
+#include "tests/purchases/purchase_fixture.h"
 
 namespace purchase_test {
 namespace {

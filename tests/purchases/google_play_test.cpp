@@ -5,8 +5,8 @@
 #include "platform/engine/prefs.h"
 #include "platform/engine/scene_object.h"
 #include "platform/java/sim_purchasing.h"
-#include "tests/purchases/purchase_fixture.h"
 #include "purchases/IAP_Google.h"
+#include "tests/purchases/purchase_fixture.h"
 
 namespace purchase_test {
 namespace {

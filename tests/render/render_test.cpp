@@ -22,6 +22,7 @@
 #include "platform/engine/ui/graphic.h"
 #include "platform/engine/ui/mask.h"
 #include "platform/engine/ui/ui_types.h"
+#include "platform/fs/atomic_file.h"
 #include "platform/render/renderer.h"
 #include "tools/packer/packer.h"
 
@@ -545,9 +546,26 @@ TEST_F(RenderTest, ScreenshotWritesThePngOrFailsCleanly) {
     EXPECT_FALSE(f->Lit(10, 10));
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 
+    // A second picture replaces the first whole and leaves no temporary file beside it.
+    MakeImage(canvas, {0, 0}, {50, 50}, kRed);
+    ASSERT_TRUE(Screenshot(engine, path));
+    f = Load(path);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->At(100, 100).r, 255);
+    EXPECT_EQ(f->At(100, 100).g, 0);
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_FALSE(platform_fs::IsTemporaryName(entry.path().filename().string()))
+            << entry.path();
+
     const std::string nowhere = (dir / "missing" / "shot.png").string();
     EXPECT_FALSE(Screenshot(engine, nowhere));
     EXPECT_FALSE(std::filesystem::exists(nowhere));
+
+    // A folder in the picture's place stays a folder.
+    const std::filesystem::path folder = dir / "taken.png";
+    std::filesystem::create_directories(folder);
+    EXPECT_FALSE(Screenshot(engine, folder.string()));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
 // The real game, headless: its start window is on the picture a script asks for, and the

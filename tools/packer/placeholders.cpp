@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <numbers>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/engine/decode.h"
+#include "platform/fs/atomic_file.h"
 #include "tools/packer/packer.h"
 
 namespace packer {
@@ -119,21 +119,17 @@ std::vector<std::int16_t> Tone(int frequency, int channels, float seconds, float
 }
 
 bool Write(const fs::path& path, const std::vector<std::uint8_t>& bytes, std::string* error) {
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    fs::path temp = path;
-    temp += ".tmp";
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (bytes.empty() || !out) {
+    if (bytes.empty()) {
         *error = "can't write " + path.string();
         return false;
     }
-    fs::rename(temp, path, ec);
-    if (ec) *error = "can't write " + path.string() + ": " + ec.message();
-    return !ec;
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::string why;
+    if (platform_fs::ReplaceFile(path.string(), data, platform_fs::kSharedFile, why)) return true;
+    *error = "can't write " + why;
+    return false;
 }
 
 }  // namespace

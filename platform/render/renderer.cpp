@@ -2,32 +2,29 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
-#include <map>
 #include <optional>
-#include <string_view>
 #include <system_error>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/engine/asset.h"
-#include "platform/engine/bundle.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/math.h"
-#include "platform/engine/text.h"
 #include "platform/engine/transform.h"
 #include "platform/engine/ui/canvas.h"
 #include "platform/engine/ui/event_system.h"
 #include "platform/engine/ui/graphic.h"
 #include "platform/engine/ui/mask.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/render/text_glyphs.h"
+#include "platform/render/text_layout.h"
 
 namespace render {
 namespace {
@@ -39,10 +36,6 @@ using engine::Matrix;
 using engine::Rect;
 using engine::Vector2;
 using engine::Vector3;
-
-// Where fontconfig puts the CJK font package's face; texts without a font of their own use it
-// when no service font is loaded.
-constexpr const char* kFallbackFontPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
 Uint8 ToByte(float v) {
     return static_cast<Uint8>(std::lround(engine::Clamp01(v) * 255.0f));
@@ -133,85 +126,14 @@ std::vector<Vector2> RadialFan(engine::Image::FillMethod method, int origin, boo
     return fan;
 }
 
-// A piece of text in one colour.
-struct Span {
-    std::string text;
-    Color color;
-};
-
-// Splits rich text at its tags: colour tags set the colour (nested ones restore the outer
-// colour when closed) unless the whole text takes one colour (an outline); every other tag
-// is dropped.
-std::vector<Span> SplitRichText(const std::string& text, bool rich, Color base, bool oneColor) {
-    std::vector<Span> spans{{"", base}};
-    std::vector<Color> stack{base};
-    engine::ForEachRichTextPiece(
-        text, rich, [&](std::string_view run) { spans.back().text += run; },
-        [&](const engine::RichTextTag& tag, std::size_t) {
-            std::optional<Color> next;
-            if (tag.name == "color" && !tag.closing) {
-                Color c = engine::ParseHtmlColor(tag.value).value_or(stack.back());
-                c.a *= base.a;
-                stack.push_back(c);
-                next = c;
-            } else if (tag.name == "color" && stack.size() > 1) {
-                stack.pop_back();
-                next = stack.back();
-            }
-            if (next && !oneColor) spans.push_back({"", *next});
-        });
-    return spans;
-}
-
-bool StartsOwnWord(char32_t cp) {
-    return cp >= 0x2E80;  // ideographs and kana break between any two characters
-}
-
-enum class TokenKind { Word, Space, Newline };
-
-struct Token {
-    TokenKind kind;
-    std::string text;
-    Color color;
-};
-
-std::vector<Token> Tokenize(const std::vector<Span>& spans) {
-    std::vector<Token> out;
-    for (const Span& span : spans) {
-        bool inWord = false;
-        for (std::size_t i = 0; i < span.text.size();) {
-            std::size_t begin = i;
-            char32_t cp = engine::NextCodePoint(span.text, &i);
-            std::string piece = span.text.substr(begin, i - begin);
-            if (cp == '\r') continue;
-            if (cp == '\n') {
-                out.push_back({TokenKind::Newline, "", span.color});
-                inWord = false;
-            } else if (cp == ' ' || cp == '\t') {
-                out.push_back({TokenKind::Space, " ", span.color});
-                inWord = false;
-            } else if (StartsOwnWord(cp)) {
-                out.push_back({TokenKind::Word, piece, span.color});
-                inWord = false;
-            } else if (inWord) {
-                out.back().text += piece;
-            } else {
-                out.push_back({TokenKind::Word, piece, span.color});
-                inWord = true;
-            }
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 struct Renderer::State {
     SDL_Renderer* sdl = nullptr;
-    bool ttf = false;
     float screenHeight = 0;
     std::uint64_t frame = 0;
     Clip applied;
+    std::unique_ptr<TextGlyphs> glyphs;
 
     struct TextureEntry {
         std::weak_ptr<const engine::Texture2D> asset;
@@ -219,41 +141,12 @@ struct Renderer::State {
     };
     std::unordered_map<const engine::Texture2D*, TextureEntry> textures;
 
-    // A font's bytes are copied, so an open face never reads from an asset that went.
-    struct FontEntry {
-        std::weak_ptr<const engine::Font> asset;
-        bool file = false;
-        std::vector<std::uint8_t> bytes;
-        std::map<int, TTF_Font*> sizes;
-        bool broken = false;
-    };
-    std::unordered_map<const void*, FontEntry> fonts;  // the fallback file under null
-
-    struct TextEntry {
-        SDL_Texture* texture = nullptr;
-        int w = 0, h = 0;
-        std::uint64_t used = 0;
-    };
-    std::unordered_map<std::string, TextEntry> texts;
-
-    std::weak_ptr<engine::Font> serviceFont;
-    bool serviceFontFound = false;
-    std::size_t bundlesSeen = static_cast<std::size_t>(-1);
-
     ~State() {
         for (auto& [key, e] : textures)
             SDL_DestroyTexture(e.texture);
-        for (auto& [key, e] : texts)
-            SDL_DestroyTexture(e.texture);
-        for (auto& [key, e] : fonts)
-            for (auto& [size, f] : e.sizes)
-                TTF_CloseFont(f);
-        if (ttf) TTF_Quit();
     }
 
     SDL_Texture* Upload(const std::shared_ptr<const engine::Texture2D>& tex);
-    TTF_Font* FontFor(const std::shared_ptr<engine::Font>& font, int px, const void** key);
-    void FindServiceFont();
     void Sweep();
 
     void ApplyClip(const Clip& clip);
@@ -295,71 +188,6 @@ SDL_Texture* Renderer::State::Upload(const std::shared_ptr<const engine::Texture
     return t;
 }
 
-void Renderer::State::FindServiceFont() {
-    auto bundles = engine::AssetBundle::GetAllLoadedAssetBundles();
-    // Looked for again only when bundles come or go, or the font found went.
-    if (bundles.size() == bundlesSeen && serviceFontFound == !serviceFont.expired()) return;
-    bundlesSeen = bundles.size();
-    serviceFont.reset();
-    serviceFontFound = false;
-    for (auto& b : bundles) {
-        if (!b || !b->loaded()) continue;
-        for (auto& f : b->LoadAllAssets<engine::Font>())
-            if (f && !f->bytes.empty()) {
-                serviceFont = f;
-                serviceFontFound = true;
-                return;
-            }
-    }
-}
-
-TTF_Font* Renderer::State::FontFor(const std::shared_ptr<engine::Font>& font, int px,
-                                   const void** key) {
-    if (!ttf) return nullptr;
-    std::shared_ptr<engine::Font> chosen = font ? font : serviceFont.lock();
-    *key = chosen.get();
-    auto it = fonts.find(chosen.get());
-    if (it != fonts.end() && chosen && it->second.asset.lock() != chosen) {
-        for (auto& [size, f] : it->second.sizes)
-            TTF_CloseFont(f);
-        fonts.erase(it);
-        it = fonts.end();
-    }
-    if (it == fonts.end()) {
-        FontEntry e;
-        if (chosen) {
-            e.asset = chosen;
-            e.bytes = chosen->bytes;
-        } else {
-            e.file = true;
-            std::error_code ec;
-            if (!std::filesystem::exists(kFallbackFontPath, ec)) {
-                e.broken = true;
-                engine::LogWarning(std::string("Renderer: no font for texts (") +
-                                   kFallbackFontPath + " is missing); texts are not drawn");
-            }
-        }
-        it = fonts.emplace(chosen.get(), std::move(e)).first;
-    }
-    FontEntry& e = it->second;
-    if (e.broken) return nullptr;
-    if (auto s = e.sizes.find(px); s != e.sizes.end()) return s->second;
-    // Collections (.ttc) give their first face.
-    TTF_Font* f = e.file ? TTF_OpenFontIndex(kFallbackFontPath, px, 0)
-                         : TTF_OpenFontIndexRW(
-                               SDL_RWFromConstMem(e.bytes.data(), static_cast<int>(e.bytes.size())),
-                               1, px, 0);
-    if (!f) {
-        e.broken = true;
-        engine::LogWarning(std::string("Renderer: font ") +
-                           (chosen ? chosen->name : kFallbackFontPath) +
-                           " can't be opened: " + TTF_GetError());
-        return nullptr;
-    }
-    e.sizes[px] = f;
-    return f;
-}
-
 void Renderer::State::Sweep() {
     for (auto it = textures.begin(); it != textures.end();) {
         if (it->second.asset.expired()) {
@@ -369,24 +197,7 @@ void Renderer::State::Sweep() {
             ++it;
         }
     }
-    for (auto it = fonts.begin(); it != fonts.end();) {
-        if (!it->second.file && it->second.asset.expired()) {
-            for (auto& [size, f] : it->second.sizes)
-                TTF_CloseFont(f);
-            it = fonts.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    // Rendered lines are kept only while some text still shows them.
-    for (auto it = texts.begin(); it != texts.end();) {
-        if (it->second.used != frame) {
-            SDL_DestroyTexture(it->second.texture);
-            it = texts.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    glyphs->Sweep(frame);
 }
 
 void Renderer::State::ApplyClip(const Clip& clip) {
@@ -536,58 +347,19 @@ void Renderer::State::DrawText(const engine::Text& text, const Matrix& m, Color 
     const int px = static_cast<int>(std::lround(static_cast<float>(text.fontSize) * ppu));
     if (px < 1 || !(ppu > 0)) return;
     const void* fontKey = nullptr;
-    TTF_Font* font = FontFor(text.font, px, &fontKey);
+    TTF_Font* font = glyphs->FontFor(text.font, px, &fontKey);
     if (!font) return;
 
     const Rect r = text.rectTransform()->rect();
     const float maxWidth = text.wrap ? r.width * ppu : std::numeric_limits<float>::infinity();
-    struct Piece {
-        std::string text;
-        Color color;
-        float x;
-    };
-    struct Line {
-        std::vector<Piece> pieces;
-        float width = 0;
-    };
-    std::vector<Line> lines(1);
     auto measure = [&](const std::string& s) {
         int w = 0, h = 0;
         TTF_SizeUTF8(font, s.c_str(), &w, &h);
         return static_cast<float>(w);
     };
-    std::vector<Token> pendingSpaces;
-    bool wrapped = false;
-    for (const Token& t :
-         Tokenize(SplitRichText(text.text(), text.supportRichText, color, oneColor))) {
-        if (t.kind == TokenKind::Newline) {
-            lines.emplace_back();
-            pendingSpaces.clear();
-            wrapped = false;
-            continue;
-        }
-        if (t.kind == TokenKind::Space) {
-            if (!(wrapped && lines.back().pieces.empty())) pendingSpaces.push_back(t);
-            continue;
-        }
-        const float w = measure(t.text);
-        float spaces = 0;
-        for (const Token& s : pendingSpaces)
-            spaces += measure(s.text);
-        if (!lines.back().pieces.empty() && lines.back().width + spaces + w > maxWidth + 0.5f) {
-            lines.emplace_back();
-            pendingSpaces.clear();
-            wrapped = true;
-        }
-        Line& line = lines.back();
-        for (const Token& s : pendingSpaces) {
-            line.pieces.push_back({s.text, s.color, line.width});
-            line.width += measure(s.text);
-        }
-        pendingSpaces.clear();
-        line.pieces.push_back({t.text, t.color, line.width});
-        line.width += w;
-    }
+    const std::vector<TextLine> lines =
+        BreakLines(Tokenize(SplitRichText(text.text(), text.supportRichText, color, oneColor)),
+                   maxWidth, measure);
 
     const float lineHeight = static_cast<float>(TTF_FontLineSkip(font)) * text.lineSpacing;
     const float blockHeight = lineHeight * static_cast<float>(lines.size() - 1) +
@@ -595,51 +367,21 @@ void Renderer::State::DrawText(const engine::Text& text, const Matrix& m, Color 
     const int anchor = static_cast<int>(text.alignment);
     const int column = anchor % 3, row = anchor / 3;  // 0 left / upper, 1 centre, 2 right / lower
     const float boxW = r.width * ppu, boxH = r.height * ppu;
-    const float top = row == 0 ? 0 : row == 1 ? (boxH - blockHeight) / 2 : boxH - blockHeight;
+    const float top = AlignedStart(row, boxH, blockHeight);
 
     for (std::size_t li = 0; li < lines.size(); ++li) {
-        const Line& line = lines[li];
-        const float left = column == 0   ? 0
-                           : column == 1 ? (boxW - line.width) / 2
-                                         : boxW - line.width;
+        const float left = AlignedStart(column, boxW, lines[li].width);
         const float y = top + static_cast<float>(li) * lineHeight;
-        for (std::size_t i = 0; i < line.pieces.size();) {
-            std::size_t end = i + 1;
-            std::string run = line.pieces[i].text;
-            while (end < line.pieces.size() && line.pieces[end].color == line.pieces[i].color)
-                run += line.pieces[end++].text;
-            const float x = left + line.pieces[i].x;
-            const Color c = line.pieces[i].color;
-            i = end;
-            if (run.find_first_not_of(' ') == std::string::npos) continue;
-
-            std::string key = std::to_string(reinterpret_cast<std::uintptr_t>(fontKey)) + ":" +
-                              std::to_string(px) + ":" + run;
-            auto it = texts.find(key);
-            if (it == texts.end()) {
-                TextEntry e;
-                if (SDL_Surface* s =
-                        TTF_RenderUTF8_Blended(font, run.c_str(), {255, 255, 255, 255})) {
-                    e.texture = SDL_CreateTextureFromSurface(sdl, s);
-                    e.w = s->w;
-                    e.h = s->h;
-                    SDL_FreeSurface(s);
-                    if (e.texture) {
-                        SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
-                        SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
-                    }
-                }
-                it = texts.emplace(std::move(key), e).first;
-            }
-            it->second.used = frame;
-            if (!it->second.texture) continue;
+        for (const TextPiece& run : ColourRuns(lines[li])) {
+            const TextGlyphs::Run& drawn = glyphs->Draw(font, fontKey, px, run.text, frame);
+            if (!drawn.texture) continue;
             // Pixels of the line box to the text's local space (y up from the rect's top).
-            const float x0 = r.x + x / ppu + offset.x;
-            const float x1 = x0 + static_cast<float>(it->second.w) / ppu;
+            const float x0 = r.x + (left + run.x) / ppu + offset.x;
+            const float x1 = x0 + static_cast<float>(drawn.w) / ppu;
             const float y0 = r.y + r.height - y / ppu + offset.y;
-            const float y1 = y0 - static_cast<float>(it->second.h) / ppu;
+            const float y1 = y0 - static_cast<float>(drawn.h) / ppu;
             Emit({{{x0, y1}, {0, 1}}, {{x0, y0}, {0, 0}}, {{x1, y0}, {1, 0}}, {{x1, y1}, {1, 1}}},
-                 {0, 1, 2, 0, 2, 3}, m, c, it->second.texture);
+                 {0, 1, 2, 0, 2, 3}, m, run.color, drawn.texture);
         }
     }
 }
@@ -709,9 +451,7 @@ void Renderer::State::DrawObject(const engine::SceneObject& o, float alpha, Clip
 
 Renderer::Renderer(SDL_Renderer* renderer) : state_(std::make_unique<State>()) {
     state_->sdl = renderer;
-    state_->ttf = TTF_Init() == 0;
-    if (!state_->ttf)
-        engine::LogWarning(std::string("Renderer: no text drawing: ") + TTF_GetError());
+    state_->glyphs = std::make_unique<TextGlyphs>(renderer);
 }
 
 Renderer::~Renderer() = default;
@@ -721,7 +461,7 @@ void Renderer::Draw(engine::Engine& engine) {
     if (!s.sdl) return;
     ++s.frame;
     s.screenHeight = static_cast<float>(engine.screen().height);
-    s.FindServiceFont();
+    s.glyphs->FindServiceFont();
     SDL_SetRenderDrawBlendMode(s.sdl, SDL_BLENDMODE_BLEND);
     s.applied = Clip{};
     SDL_RenderSetClipRect(s.sdl, nullptr);

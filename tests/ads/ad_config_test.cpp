@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/resources.h"
+#include "tests/support/temp_dir.h"
 #include "tools/packer/packer.h"
 
 namespace {
@@ -68,15 +68,10 @@ class AdConfigTest : public ::testing::Test {
         Korvane::Core::CoreHooks::Get().java.ShowAlert = nullptr;
         K_SDK::Tools::SetChannelID(0);
         engine::Resources::Unmount();
-        std::error_code ignored;
-        if (!scratch.empty()) fs::remove_all(scratch, ignored);
     }
     void MountShipped() { ASSERT_TRUE(engine::Resources::Mount(ShippedResources().string())); }
     // A resources container of the given text resources only.
     void MountOwn(const std::vector<std::pair<std::string, std::string>>& resources) {
-        std::random_device rd;
-        scratch = fs::temp_directory_path() / ("ads-config-test-" + std::to_string(rd()));
-        fs::create_directories(scratch);
         std::vector<packer::PackItem> items;
         for (const auto& [name, text] : resources)
             items.push_back({name, "text", name + ".json", {text.begin(), text.end()}});
@@ -87,7 +82,7 @@ class AdConfigTest : public ::testing::Test {
 
     engine::Engine engine;
     std::vector<std::string> alerts;
-    fs::path scratch;
+    test_support::TempDir scratch{"ads-config-test"};
 };
 
 // ---- the weighted configuration ----

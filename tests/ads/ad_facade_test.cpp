@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <ostream>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "platform/engine/transform.h"
 #include "tests/ads/ad_test_plugin.h"
 #include "tests/support/case_names.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -32,8 +32,6 @@ using Korvane::Core::EventCenterName;
 class AdFacadeTest : public ::testing::Test {
   protected:
     AdFacadeTest() {
-        std::random_device rd;
-        folder = fs::temp_directory_path() / ("ads-facade-test-" + std::to_string(rd()));
         engine::Application::set_persistentDataPath(folder.string());
         AdManager::InstallServices();
         K_SDK::KSDK::Services::Get().adManagerCreate();
@@ -41,11 +39,7 @@ class AdFacadeTest : public ::testing::Test {
         AdManager::OnRewardClose() = [this] { ++rewardCloses; };
         AdManager::OnAdClose() = [this] { ++adCloses; };
     }
-    ~AdFacadeTest() override {
-        K_SDK::KSDK::Services::Get() = {};
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
+    ~AdFacadeTest() override { K_SDK::KSDK::Services::Get() = {}; }
 
     void Step(int frames = 1, float dt = 0.25f) {
         for (int i = 0; i < frames; ++i)
@@ -57,7 +51,7 @@ class AdFacadeTest : public ::testing::Test {
     static UserData& Record() { return UserData::GetData(); }
 
     engine::Engine engine;
-    fs::path folder;
+    test_support::TempDir folder{"ads-facade-test"};
     AdManager* manager = nullptr;
     int rewardCloses = 0;
     int adCloses = 0;

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "platform/engine/log.h"
 #include "tests/ads/ad_test_plugin.h"
 #include "tests/support/case_names.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -38,25 +38,20 @@ using Korvane::Core::EventCenterName;
 class AdSelectionTest : public ::testing::Test {
   protected:
     AdSelectionTest() {
-        std::random_device rd;
-        folder = fs::temp_directory_path() / ("ads-selection-test-" + std::to_string(rd()));
         engine::Application::set_persistentDataPath(folder.string());
         engine::Application::set_systemLanguage(engine::SystemLanguage::English);
         // The interstitial spacing reads the device clock, which then moves with the frames.
         engine.clock().SetManual(1'700'000'000'000);
         EventCenter::AddEvent(this, EventCenterName::PlayAd, [this] { ++playAds; });
     }
-    ~AdSelectionTest() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
+    ~AdSelectionTest() override {}
     void Seconds(int n) {
         for (int i = 0; i < n; ++i)
             engine.Step(1.0f);
     }
 
     engine::Engine engine;
-    fs::path folder;
+    test_support::TempDir folder{"ads-selection-test"};
     AdCtr ctr;
     int playAds = 0;
 };

@@ -3,7 +3,6 @@
 #include <any>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +24,7 @@
 #include "platform/java/bridge.h"
 #include "platform/java/sim_ads.h"
 #include "platform/java/sim_classes.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -44,9 +44,6 @@ class JavaAds : public AdBase {
 class JavaAdsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("java-ads-test-" + std::to_string(rd()));
-        fs::create_directories(dir);
         NativeCallBack::Install();
         K_SDK::KSDK::Install();
         AdManager::InstallServices();
@@ -66,8 +63,6 @@ class JavaAdsTest : public ::testing::Test {
         EventCenter::RemoveEvent(&owner);
         NativeCallBack::Receivers::Get() = {};
         java::Runtime::Get().Reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     void Step(int frames = 1) {
         for (int i = 0; i < frames; ++i)
@@ -85,7 +80,7 @@ class JavaAdsTest : public ::testing::Test {
         return java::Runtime::Get().FindAs<java::SimAdNetworkClass>(java::SimAdNetworkClass::kName);
     }
 
-    fs::path dir;
+    test_support::TempDir dir{"java-ads-test"};
     engine::Engine run;
     engine::LogCapture log;
     int owner = 0;

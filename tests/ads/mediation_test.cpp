@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +25,7 @@
 #include "platform/engine/registry.h"
 #include "platform/engine/resources.h"
 #include "platform/vendor/fake_mediation_sdk.h"
+#include "tests/support/temp_dir.h"
 #include "tools/packer/packer.h"
 
 namespace {
@@ -58,8 +58,8 @@ std::string Asset(const std::string& key, const std::string& reward, const std::
 class MediationTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("mediation-test-" + std::to_string(rd()));
+        scratch.emplace("mediation-test");
+        dir = scratch->path();
         fs::create_directories(dir / "data");
         K_SDK::KSDK::Install();
         AdManager::InstallServices();
@@ -77,8 +77,7 @@ class MediationTest : public ::testing::Test {
         K_SDK::KSDK::Services::Get() = {};
         AdManager::InstallServices();
         K_SDK::GetServerTime::Settings() = K_SDK::ServerTimeSettings{};
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        scratch.reset();
     }
 
     // assetJson: the text of "MaxSdkAsset"; none leaves the resource out.
@@ -127,6 +126,8 @@ class MediationTest : public ::testing::Test {
     }
     std::int64_t Frame() const { return run->time().frameCount; }
 
+    // A fresh folder each set-up: a test may tear down and set up again between its cases.
+    std::optional<test_support::TempDir> scratch;
     fs::path dir;
     engine::LogCapture log;
     std::shared_ptr<FakeMediationSdk> sdk;

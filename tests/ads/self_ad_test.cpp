@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -22,7 +21,8 @@
 #include "platform/engine/startup.h"
 #include "platform/engine/template.h"
 #include "platform/engine/ui/ui_types.h"
-#include "tests/net/http_test_fixture.h"
+#include "tests/support/http_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -49,9 +49,6 @@ class SelfAdTest : public nettest::HttpFixture {
         ASSERT_NE(content, nullptr);
         ASSERT_TRUE(engine::Resources::Mount((fs::path(content) / "resources.bundle").string()));
         engine::SetAssetResolver(engine::ResolveContentAsset);
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("self-ad-test-" + std::to_string(rd()));
-        fs::create_directories(dir);
         engine::Application::set_persistentDataPath(dir.string());
         TrustTestCa(server);
         Pop_SelfAD::Services::Get() = {};
@@ -64,7 +61,6 @@ class SelfAdTest : public nettest::HttpFixture {
         Pop_SelfAD::Services::Get() = {};
         engine::SetAssetResolver(nullptr);
         engine::Resources::Unmount();
-        fs::remove_all(dir);
     }
 
     // Game time moves by 0.1 s a frame while nothing is in flight.
@@ -83,7 +79,7 @@ class SelfAdTest : public nettest::HttpFixture {
     std::string Picture(const std::string& name) { return server.Url("/pic/" + name); }
 
     fakes::HttpServer server{true};
-    fs::path dir;
+    test_support::TempDir dir{"self-ad-test"};
     std::vector<std::string> events;
 };
 

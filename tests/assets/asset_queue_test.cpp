@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,8 @@
 #include "platform/engine/resources.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/ui/graphic.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace Korvane::Asset {
 namespace {
@@ -37,21 +38,15 @@ engine::Routine RunInit() {
 }
 
 // An engine whose streaming assets are a scratch folder holding copies of the built bundles.
-class AssetLibTest : public ::testing::Test {
+class AssetLibTest : public test_support::EngineTest {
   protected:
     AssetLibTest() {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("assets-lib-test-" + std::to_string(rd()));
         bundles = dir / "StreamingAssets" / "Android";
         fs::create_directories(bundles);
         engine::Application::set_persistentDataPath((dir / "data").string());
         engine::Application::set_streamingAssetsPath((dir / "StreamingAssets").string());
     }
-    ~AssetLibTest() override {
-        engine::AssetBundle::UnloadAllAssetBundles(false);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    ~AssetLibTest() override { engine::AssetBundle::UnloadAllAssetBundles(false); }
 
     void Copy(const std::string& from, const std::string& to) {
         ASSERT_FALSE(BuiltBundles().empty()) << "GAME_TEST_CONTENT is not set";
@@ -69,14 +64,8 @@ class AssetLibTest : public ::testing::Test {
         ASSERT_FALSE(handle.running());
         ASSERT_NE(Asset::Loader(), nullptr);
     }
-    void Steps(int n) {
-        for (int i = 0; i < n; ++i)
-            engine.Step(0.016f);
-    }
 
-    engine::Engine engine;
-    engine::LogCapture log;
-    fs::path dir;
+    test_support::TempDir dir{"assets-lib-test"};
     fs::path bundles;
     Host* host = nullptr;
 };

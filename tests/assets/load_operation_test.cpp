@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,8 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/routine.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace Korvane::Asset {
 namespace {
@@ -43,7 +44,7 @@ engine::Routine WaitOn(std::shared_ptr<LoadOperationBase> op, Seen* seen, const 
     seen->progressAtResume = op->GetPrograss();
 }
 
-class LoadOperationTest : public ::testing::Test {
+class LoadOperationTest : public test_support::EngineTest {
   protected:
     LoadOperationTest() {
         host = engine::SceneObject::Create("host")->AddComponent<Host>();
@@ -59,8 +60,6 @@ class LoadOperationTest : public ::testing::Test {
             engine.Step(0.016f);
     }
 
-    engine::Engine engine;
-    engine::LogCapture log;
     Host* host = nullptr;
 };
 
@@ -221,8 +220,6 @@ engine::Routine WaitOnLoad(std::shared_ptr<AssetAsync<engine::Sprite>> load, See
 class LoadResTest : public LoadOperationTest {
   protected:
     LoadResTest() {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("assets-loadres-test-" + std::to_string(rd()));
         fs::create_directories(dir / "StreamingAssets" / "Android");
         fs::copy_file(BuiltBundles() / "textures",
                       dir / "StreamingAssets" / "Android" / "textures");
@@ -232,11 +229,7 @@ class LoadResTest : public LoadOperationTest {
         for (int i = 0; i < 10 && handle.running(); ++i)
             engine.Step(0.016f);
     }
-    ~LoadResTest() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    fs::path dir;
+    test_support::TempDir dir{"assets-loadres-test"};
 };
 
 // ILoadRes gives the load object: a routine waiting on it resumes after the callback, with

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 
 #include "assets/Asset.h"
@@ -18,6 +17,9 @@
 #include "platform/engine/resources.h"
 #include "platform/web/web_settings.h"
 #include "tests/fakes/http_server.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace Korvane::Asset {
 namespace {
@@ -29,17 +31,12 @@ engine::Routine RunInit() {
     co_await Asset::Init();
 }
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::ReadFile;
 
 // Downloads of "textures" from a loopback HTTPS bundle server.
-class RemoteBundleTest : public ::testing::Test {
+class RemoteBundleTest : public test_support::EngineTest {
   protected:
     RemoteBundleTest() : server(true) {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("assets-remote-test-" + std::to_string(rd()));
         fs::create_directories(dir / "StreamingAssets" / "Android");
         engine::Application::set_persistentDataPath((dir / "data").string());
         engine::Application::set_streamingAssetsPath((dir / "StreamingAssets").string());
@@ -48,7 +45,7 @@ class RemoteBundleTest : public ::testing::Test {
         web.caFile = fakes::TestCertificates::Get().caFile;
         web.hostRemap.push_back({server.HostPort(), "127.0.0.1:" + std::to_string(server.port())});
         const char* root = std::getenv("GAME_TEST_CONTENT");
-        good = ReadAll(fs::path(root ? root : "") / "StreamingAssets" / "Android" / "textures");
+        good = ReadFile(fs::path(root ? root : "") / "StreamingAssets" / "Android" / "textures");
         // The shipped resources, with the name map the packer wrote for the built bundles.
         mounted =
             engine::Resources::Mount((fs::path(root ? root : "") / "resources.bundle").string());
@@ -63,8 +60,6 @@ class RemoteBundleTest : public ::testing::Test {
         engine::AssetBundle::UnloadAllAssetBundles(false);
         engine::Resources::Unmount();
         web::Settings() = saved;
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     // Loads "textures" and steps frames until it completes (at most 5 s of real time).
     bool Load() {
@@ -83,11 +78,9 @@ class RemoteBundleTest : public ::testing::Test {
         return "/StreamingAssets/Android/textures_" + K_SDK::Tools::md5(good);
     }
 
-    engine::Engine engine;
-    engine::LogCapture log;
     fakes::HttpServer server;
     web::WebSettings saved;
-    fs::path dir;
+    test_support::TempDir dir{"assets-remote-test"};
     std::string good;
     bool mounted = false;
 };
@@ -104,7 +97,7 @@ TEST_F(RemoteBundleTest, DownloadAsksForTheShippedMapsFileName) {
     ASSERT_TRUE(Load());
     EXPECT_EQ(server.Count(Served()), 1);
     EXPECT_EQ(server.TotalCount(), 1);
-    EXPECT_EQ(ReadAll(Cached()), good);
+    EXPECT_EQ(ReadFile(Cached()), good);
 }
 
 TEST_F(RemoteBundleTest, TamperedThenTruncatedThenGood) {
@@ -121,7 +114,7 @@ TEST_F(RemoteBundleTest, TamperedThenTruncatedThenGood) {
     }
     EXPECT_TRUE(log.Contains(engine::LogType::Error, "does not match its hash"));
     ASSERT_TRUE(Load());
-    EXPECT_EQ(ReadAll(Cached()), good);
+    EXPECT_EQ(ReadFile(Cached()), good);
     EXPECT_EQ(engine::StoredSettings::GetString("md5_textures"), K_SDK::Tools::md5(good));
     EXPECT_EQ(server.Count(Served()), 3);
 
@@ -135,7 +128,7 @@ TEST_F(RemoteBundleTest, TamperedThenTruncatedThenGood) {
     std::ofstream(Cached(), std::ios::binary | std::ios::trunc) << "damaged";
     ASSERT_TRUE(Load());
     EXPECT_EQ(server.Count(Served()), 4);
-    EXPECT_EQ(ReadAll(Cached()), good);
+    EXPECT_EQ(ReadFile(Cached()), good);
 }
 
 TEST_F(RemoteBundleTest, PlainHttpServerIsRefused) {

@@ -7,7 +7,6 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,8 @@
 #include "platform/engine/log.h"
 #include "platform/web/web_settings.h"
 #include "tests/fakes/http_server.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace Korvane::Asset {
 namespace {
@@ -34,14 +35,11 @@ engine::Routine RunInit() {
     co_await Asset::Init();
 }
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::ReadFile;
 
 std::string BuiltTextures() {
     const char* root = std::getenv("GAME_TEST_CONTENT");
-    return ReadAll(fs::path(root ? root : "") / "StreamingAssets" / "Android" / "textures");
+    return ReadFile(fs::path(root ? root : "") / "StreamingAssets" / "Android" / "textures");
 }
 
 constexpr const char* kPath = "/StreamingAssets/WebGL/textures";
@@ -56,15 +54,9 @@ std::string Served(const std::string& md5, const std::string& under = "/") {
 class WebGLRequestTest : public ::testing::Test {
   protected:
     WebGLRequestTest() : server(true), good(BuiltTextures()) {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("assets-webgl-test-" + std::to_string(rd()));
         fs::create_directories(dir / "StreamingAssets" / "WebGL");
     }
-    ~WebGLRequestTest() override {
-        Stop();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    ~WebGLRequestTest() override { Stop(); }
 
     // A new run with the given kind and server ("" for none) and the bundle's hash in the map.
     void Boot(Kind kind, const std::string& cdn, const std::string& md5) {
@@ -120,7 +112,7 @@ class WebGLRequestTest : public ::testing::Test {
 
     fakes::HttpServer server;
     std::string good;
-    fs::path dir;
+    test_support::TempDir dir{"assets-webgl-test"};
     std::optional<engine::Engine> engine;
     std::optional<engine::LogCapture> log;
     bool done = false;
@@ -216,7 +208,7 @@ TEST_F(WebGLRequestTest, GoodDownloadIsCachedAndServesTheNextRun) {
         EXPECT_EQ(hides, 1);
         EXPECT_TRUE(Asset::LoadAsset<engine::Sprite>("textures", "icon"));
         ASSERT_TRUE(engine::BundleCache::IsVersionCached("textures", key));
-        EXPECT_EQ(ReadAll(engine::BundleCache::PathFor("textures", key)), good);
+        EXPECT_EQ(ReadFile(engine::BundleCache::PathFor("textures", key)), good);
 
         Boot(Kind::Webgl, Cdn(), md5);
         ASSERT_TRUE(Load());
@@ -244,7 +236,7 @@ TEST_F(WebGLRequestTest, NewVersionOrDamagedCopyIsDownloadedAgain) {
     ASSERT_TRUE(Load());
     EXPECT_EQ(server.Count(Served(Md5(good))), 2);
     EXPECT_TRUE(log->Contains(LogType::Warning, "doesn't load; downloading it again"));
-    EXPECT_EQ(ReadAll(engine::BundleCache::PathFor("textures", key)), good);
+    EXPECT_EQ(ReadFile(engine::BundleCache::PathFor("textures", key)), good);
 }
 
 // Failed downloads are retried only when reloads are enabled, up to the reload count, with

@@ -3,12 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <string>
 
 #include "core/tools.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/unix_time.h"
 
 namespace Korvane::Core {
 namespace {
@@ -16,23 +17,11 @@ namespace {
 constexpr int kPlus8 = 8 * 3600;
 constexpr int kPlus530 = 5 * 3600 + 1800;
 
-// Unix seconds of a wall-clock reading in a zone of the given offset, by the C library.
-std::int64_t Unix(int y, int mo, int d, int h, int mi, int s, int zoneOffset) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    return static_cast<std::int64_t>(timegm(&tm)) - zoneOffset;
-}
+using test_support::UnixSeconds;
 
-class DateTimeTest : public ::testing::Test {
+class DateTimeTest : public test_support::EngineTest {
   protected:
     void Zone(int offset) { engine.clock().SetUtcOffsetSeconds(offset); }
-    engine::Engine engine;
-    engine::LogCapture log;
 };
 
 TEST_F(DateTimeTest, PartsWeekdaysAndTheCalendarsEnds) {
@@ -100,12 +89,12 @@ TEST_F(DateTimeTest, ToTimestampReadsUnspecifiedAsDeviceLocal) {
     };
     // 2024-01-15 08:00:00.750 as written on the date-time.
     const Row rows[] = {
-        {kPlus8, DateTimeKind::Utc, Unix(2024, 1, 15, 8, 0, 0, 0)},
-        {kPlus8, DateTimeKind::Local, Unix(2024, 1, 15, 8, 0, 0, kPlus8)},
-        {kPlus8, DateTimeKind::Unspecified, Unix(2024, 1, 15, 8, 0, 0, kPlus8)},
-        {kPlus530, DateTimeKind::Unspecified, Unix(2024, 1, 15, 8, 0, 0, kPlus530)},
-        {kPlus530, DateTimeKind::Utc, Unix(2024, 1, 15, 8, 0, 0, 0)},
-        {-5 * 3600, DateTimeKind::Local, Unix(2024, 1, 15, 8, 0, 0, -5 * 3600)},
+        {kPlus8, DateTimeKind::Utc, UnixSeconds(2024, 1, 15, 8, 0, 0, 0)},
+        {kPlus8, DateTimeKind::Local, UnixSeconds(2024, 1, 15, 8, 0, 0, kPlus8)},
+        {kPlus8, DateTimeKind::Unspecified, UnixSeconds(2024, 1, 15, 8, 0, 0, kPlus8)},
+        {kPlus530, DateTimeKind::Unspecified, UnixSeconds(2024, 1, 15, 8, 0, 0, kPlus530)},
+        {kPlus530, DateTimeKind::Utc, UnixSeconds(2024, 1, 15, 8, 0, 0, 0)},
+        {-5 * 3600, DateTimeKind::Local, UnixSeconds(2024, 1, 15, 8, 0, 0, -5 * 3600)},
     };
     for (const Row& r : rows) {
         Zone(r.zone);

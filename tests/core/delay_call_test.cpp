@@ -14,6 +14,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/routine.h"
+#include "tests/support/engine_fixture.h"
 
 namespace delay_call_test {
 
@@ -41,7 +42,7 @@ engine::Routine Ticker(V* log, std::string tag) {
     }
 }
 
-class DelayCallTest : public ::testing::Test {
+class DelayCallTest : public test_support::EngineTest {
   protected:
     DelayCallAction& host() {
         DelayCallAction* h = DelayCallAction::Instance();
@@ -57,8 +58,6 @@ class DelayCallTest : public ::testing::Test {
         return calls;
     }
 
-    engine::Engine engine;
-    engine::LogCapture log;
     V calls;
 };
 

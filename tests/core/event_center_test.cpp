@@ -10,6 +10,7 @@
 #include "core/EventCenter.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "tests/support/engine_fixture.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ using Korvane::Core::EventCenter;
 using Korvane::Core::EventCenterName;
 using V = std::vector<std::string>;
 
-class EventCenterTest : public ::testing::Test {
+class EventCenterTest : public test_support::EngineTest {
   public:
     // A listener that notes its tag when called.
     EventCenter::Action0 Note(std::string tag) {
@@ -29,8 +30,6 @@ class EventCenterTest : public ::testing::Test {
         return out;
     }
 
-    engine::Engine engine;
-    engine::LogCapture log;
     V calls;
     int a = 0, b = 0, c = 0, d = 0;  // owners
 };

@@ -5,6 +5,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/ui/graphic.h"
+#include "tests/support/engine_fixture.h"
 
 namespace Korvane::Core {
 namespace {
@@ -12,11 +13,7 @@ namespace {
 using engine::SceneObject;
 using engine::Vector2;
 
-class ExtendClassTest : public ::testing::Test {
-  protected:
-    engine::Engine engine;
-    engine::LogCapture log;
-};
+class ExtendClassTest : public test_support::EngineTest {};
 
 TEST_F(ExtendClassTest, AnchoredPositionsOfElementsWithAndWithoutARectangle) {
     auto* left = SceneObject::Create("L", nullptr, true)->AddComponent<engine::Image>();

@@ -13,6 +13,7 @@
 #include "platform/engine/template.h"
 #include "platform/engine/ui/graphic.h"
 #include "platform/engine/ui/ui_types.h"
+#include "tests/support/engine_fixture.h"
 
 namespace Korvane::Core {
 namespace {
@@ -26,7 +27,7 @@ using engine::TweenPtr;
 // The default easing at half time: 1 - (1 - 0.5)^2.
 constexpr float kEasedHalf = 0.75f;
 
-class ExtensionTest : public ::testing::Test {
+class ExtensionTest : public test_support::EngineTest {
   protected:
     ExtensionTest() {
         image = SceneObject::Create("Image", nullptr, true)->AddComponent<Image>();
@@ -35,8 +36,6 @@ class ExtensionTest : public ::testing::Test {
     }
     ~ExtensionTest() override { CoreHooks::Get().languageText = nullptr; }
 
-    engine::Engine engine;
-    engine::LogCapture log;
     Image* image;
     Text* text;
     engine::RawImage* raw;

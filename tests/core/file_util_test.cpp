@@ -13,6 +13,7 @@
 #include "core/hooks.h"
 #include "core/sdk_file_util.h"
 #include "platform/engine/log.h"
+#include "tests/support/temp_dir.h"
 
 namespace Korvane::Core {
 namespace {
@@ -22,15 +23,9 @@ namespace fs = std::filesystem;
 class FileUtilTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "fileutil-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         CoreHooks::Get().persistentDataPath = [this] { return root; };
     }
-    void TearDown() override {
-        CoreHooks::Get() = {};
-        fs::remove_all(root);
-    }
+    void TearDown() override { CoreHooks::Get() = {}; }
     std::string P(const std::string& rel) const { return root + "/" + rel; }
     void Put(const std::string& rel, const std::string& text) const {
         fs::create_directories(fs::path(P(rel)).parent_path());
@@ -47,7 +42,8 @@ class FileUtilTest : public ::testing::Test {
         return out;
     }
 
-    std::string root;
+    test_support::TempDir dir{"fileutil"};
+    const std::string root = dir.string();
     engine::LogCapture log;
 };
 

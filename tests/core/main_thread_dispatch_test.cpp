@@ -16,6 +16,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/registry.h"
+#include "tests/support/engine_fixture.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ using V = std::vector<std::string>;
 
 constexpr int kFrameCap = 1'000'000;
 
-class DispatchTest : public ::testing::Test {
+class DispatchTest : public test_support::EngineTest {
   protected:
     // Steps frames until done() holds; false when the cap is reached first.
     bool StepUntil(const std::function<bool()>& done, float dt = 0.016f) {
@@ -42,8 +43,6 @@ class DispatchTest : public ::testing::Test {
         return [this, tag](const std::any&) { calls.push_back(tag); };
     }
 
-    engine::Engine engine;
-    engine::LogCapture log;
     V calls;  // main thread only
     const std::thread::id mainThread = std::this_thread::get_id();
 };

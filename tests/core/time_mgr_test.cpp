@@ -10,6 +10,7 @@
 #include "core/TimeMgr.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "tests/support/engine_fixture.h"
 
 namespace time_mgr_test {
 
@@ -18,7 +19,7 @@ using Korvane::Core::TimeTask;
 using Korvane::Core::TimeTaskCallback;
 using V = std::vector<std::string>;
 
-class TimeMgrTest : public ::testing::Test {
+class TimeMgrTest : public test_support::EngineTest {
   protected:
     TimeMgr& mgr() {
         TimeMgr* m = TimeMgr::Instance();
@@ -35,8 +36,6 @@ class TimeMgrTest : public ::testing::Test {
         return calls;
     }
 
-    engine::Engine engine;
-    engine::LogCapture log;
     V calls;
 };
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,6 +17,9 @@
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/unix_time.h"
 
 namespace K_SDK {
 namespace {
@@ -29,25 +31,13 @@ using Korvane::Core::ServerTimeState;
 constexpr int kPlus8 = 8 * 3600;
 constexpr int kPlus530 = 5 * 3600 + 1800;
 
-std::int64_t Unix(int y, int mo, int d, int h, int mi, int s, int zoneOffset) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    return static_cast<std::int64_t>(timegm(&tm)) - zoneOffset;
-}
+using test_support::UnixSeconds;
 
 // One engine with a fixed wall clock and zone, a server-time base, and the persistent and
 // internal folders in a fresh temporary folder.
-class ToolsTest : public ::testing::Test {
+class ToolsTest : public test_support::EngineTest {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tools-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         fs::create_directories(root + "/data");
         fs::create_directories(root + "/internal");
         CoreHooks::Get().persistentDataPath = [this] { return root + "/data"; };
@@ -57,7 +47,6 @@ class ToolsTest : public ::testing::Test {
     void TearDown() override {
         CoreHooks::Get() = {};
         ServerTimeState::Get().Reset();
-        fs::remove_all(root);
     }
     // The device clock and zone, and a server clock that reads `now` at this moment.
     void SetNow(std::int64_t now, int deviceZone, int utcOffset) {
@@ -78,9 +67,8 @@ class ToolsTest : public ::testing::Test {
     std::string AppFile() const { return root + "/data/device"; }
     std::string InternalFile() const { return root + "/internal/device"; }
 
-    engine::Engine engine;
-    engine::LogCapture log;
-    std::string root;
+    test_support::TempDir dir{"tools"};
+    const std::string root = dir.string();
 };
 
 bool IsId(const std::string& id) {
@@ -118,32 +106,35 @@ TEST_F(ToolsTest, CalendarHelpersAtAFixedNow) {
         int totalDayLocal, totalDayUtc;
         std::int64_t next24Offset, next24Device, nextMonday;
     };
-    const std::int64_t day15 = Unix(2024, 1, 15, 0, 0, 0, 0) / 86'400;
+    const std::int64_t day15 = UnixSeconds(2024, 1, 15, 0, 0, 0, 0) / 86'400;
     const Row rows[] = {
-        {"+8 Monday 10:00", Unix(2024, 1, 15, 10, 0, 0, kPlus8), kPlus8, kPlus8,
-         static_cast<int>(day15), static_cast<int>(day15), Unix(2024, 1, 16, 0, 0, 1, kPlus8),
-         Unix(2024, 1, 16, 0, 0, 1, kPlus8), Unix(2024, 1, 22, 0, 0, 0, kPlus8)},
+        {"+8 Monday 10:00", UnixSeconds(2024, 1, 15, 10, 0, 0, kPlus8), kPlus8, kPlus8,
+         static_cast<int>(day15), static_cast<int>(day15),
+         UnixSeconds(2024, 1, 16, 0, 0, 1, kPlus8), UnixSeconds(2024, 1, 16, 0, 0, 1, kPlus8),
+         UnixSeconds(2024, 1, 22, 0, 0, 0, kPlus8)},
         // Still Sunday in UTC: the device-zone midnight is tomorrow's, not one in the past.
-        {"+8 Monday 03:00", Unix(2024, 1, 15, 3, 0, 0, kPlus8), kPlus8, kPlus8,
-         static_cast<int>(day15), static_cast<int>(day15 - 1), Unix(2024, 1, 16, 0, 0, 1, kPlus8),
-         Unix(2024, 1, 16, 0, 0, 1, kPlus8), Unix(2024, 1, 22, 0, 0, 0, kPlus8)},
-        {"+8 Sunday 23:59:59", Unix(2024, 1, 21, 23, 59, 59, kPlus8), kPlus8, kPlus8,
+        {"+8 Monday 03:00", UnixSeconds(2024, 1, 15, 3, 0, 0, kPlus8), kPlus8, kPlus8,
+         static_cast<int>(day15), static_cast<int>(day15 - 1),
+         UnixSeconds(2024, 1, 16, 0, 0, 1, kPlus8), UnixSeconds(2024, 1, 16, 0, 0, 1, kPlus8),
+         UnixSeconds(2024, 1, 22, 0, 0, 0, kPlus8)},
+        {"+8 Sunday 23:59:59", UnixSeconds(2024, 1, 21, 23, 59, 59, kPlus8), kPlus8, kPlus8,
          static_cast<int>(day15 + 6), static_cast<int>(day15 + 6),
-         Unix(2024, 1, 22, 0, 0, 1, kPlus8), Unix(2024, 1, 22, 0, 0, 1, kPlus8),
-         Unix(2024, 1, 22, 0, 0, 0, kPlus8)},
+         UnixSeconds(2024, 1, 22, 0, 0, 1, kPlus8), UnixSeconds(2024, 1, 22, 0, 0, 1, kPlus8),
+         UnixSeconds(2024, 1, 22, 0, 0, 0, kPlus8)},
         // +05:30 keeps a whole-hour offset of +5: the day, its midnight and the week all
         // turn in that one zone.
-        {"+05:30 Monday 00:10", Unix(2024, 1, 15, 0, 10, 0, kPlus530), kPlus530, 5 * 3600,
+        {"+05:30 Monday 00:10", UnixSeconds(2024, 1, 15, 0, 10, 0, kPlus530), kPlus530, 5 * 3600,
          static_cast<int>(day15 - 1), static_cast<int>(day15 - 1),
-         Unix(2024, 1, 15, 0, 0, 1, 5 * 3600), Unix(2024, 1, 16, 0, 0, 1, kPlus530),
-         Unix(2024, 1, 15, 0, 0, 0, 5 * 3600)},
-        {"+05:30 Monday 12:00", Unix(2024, 1, 15, 12, 0, 0, kPlus530), kPlus530, 5 * 3600,
-         static_cast<int>(day15), static_cast<int>(day15), Unix(2024, 1, 16, 0, 0, 1, 5 * 3600),
-         Unix(2024, 1, 16, 0, 0, 1, kPlus530), Unix(2024, 1, 22, 0, 0, 0, 5 * 3600)},
-        {"+05:30 Sunday 23:50", Unix(2024, 1, 14, 23, 50, 0, kPlus530), kPlus530, 5 * 3600,
+         UnixSeconds(2024, 1, 15, 0, 0, 1, 5 * 3600), UnixSeconds(2024, 1, 16, 0, 0, 1, kPlus530),
+         UnixSeconds(2024, 1, 15, 0, 0, 0, 5 * 3600)},
+        {"+05:30 Monday 12:00", UnixSeconds(2024, 1, 15, 12, 0, 0, kPlus530), kPlus530, 5 * 3600,
+         static_cast<int>(day15), static_cast<int>(day15),
+         UnixSeconds(2024, 1, 16, 0, 0, 1, 5 * 3600), UnixSeconds(2024, 1, 16, 0, 0, 1, kPlus530),
+         UnixSeconds(2024, 1, 22, 0, 0, 0, 5 * 3600)},
+        {"+05:30 Sunday 23:50", UnixSeconds(2024, 1, 14, 23, 50, 0, kPlus530), kPlus530, 5 * 3600,
          static_cast<int>(day15 - 1), static_cast<int>(day15 - 1),
-         Unix(2024, 1, 15, 0, 0, 1, 5 * 3600), Unix(2024, 1, 15, 0, 0, 1, kPlus530),
-         Unix(2024, 1, 15, 0, 0, 0, 5 * 3600)},
+         UnixSeconds(2024, 1, 15, 0, 0, 1, 5 * 3600), UnixSeconds(2024, 1, 15, 0, 0, 1, kPlus530),
+         UnixSeconds(2024, 1, 15, 0, 0, 0, 5 * 3600)},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -162,7 +153,7 @@ TEST_F(ToolsTest, CalendarHelpersAtAFixedNow) {
 }
 
 TEST_F(ToolsTest, StringTimeAddsTheStoredOffset) {
-    SetNow(Unix(2024, 1, 15, 0, 30, 5, 0), kPlus530, 5 * 3600);
+    SetNow(UnixSeconds(2024, 1, 15, 0, 30, 5, 0), kPlus530, 5 * 3600);
     EXPECT_EQ(Tools::GetStringTime(0), "2024-01-15 00:30:05");  // no "utcOffset" stored
     Korvane::Core::SetStoredInt("utcOffset", 28'800);
     EXPECT_EQ(Tools::GetStringTime(0), "2024-01-15 08:30:05");
@@ -172,7 +163,7 @@ TEST_F(ToolsTest, StringTimeAddsTheStoredOffset) {
 
 TEST_F(ToolsTest, DateTimeAndTimeStampUseTheDeviceZone) {
     SetNow(0, kPlus8, kPlus8);
-    const std::int64_t t = Unix(2024, 1, 15, 10, 0, 0, kPlus8);
+    const std::int64_t t = UnixSeconds(2024, 1, 15, 10, 0, 0, kPlus8);
     EXPECT_EQ(Tools::GetDateTime(t, true).ToString("yyyy-MM-dd HH:mm"), "2024-01-15 10:00");
     EXPECT_EQ(Tools::GetDateTime(t, false).ToString("yyyy-MM-dd HH:mm"), "2024-01-15 02:00");
     EXPECT_EQ(Tools::GetTimeStamp(Tools::GetDateTime(t, true)), t);
@@ -182,7 +173,7 @@ TEST_F(ToolsTest, DateTimeAndTimeStampUseTheDeviceZone) {
 // ---- Install day ----
 
 TEST_F(ToolsTest, InstallDayFirstRunLaterDaysAndAClockGoneBack) {
-    const std::int64_t start = Unix(2024, 1, 15, 10, 0, 0, kPlus8);
+    const std::int64_t start = UnixSeconds(2024, 1, 15, 10, 0, 0, kPlus8);
     SetNow(start, kPlus8, kPlus8);
     const int today = Tools::GetTotalDay(true);
 
@@ -215,17 +206,17 @@ TEST_F(ToolsTest, InstallDayRepairsTheRecordOrTheSetting) {
     };
 
     // The record lost its time: today's date at device midnight, shifted by the offset.
-    SetNow(Unix(2024, 1, 15, 10, 0, 0, kPlus530), kPlus530, 5 * 3600);
+    SetNow(UnixSeconds(2024, 1, 15, 10, 0, 0, kPlus530), kPlus530, 5 * 3600);
     const int today = Tools::GetTotalDay(true);
     ints["korvaInstallDay"] = today - 4;
     EXPECT_EQ(Tools::InstallDay(), 4);
-    EXPECT_EQ(recordTime, Unix(2024, 1, 15, 0, 0, 0, kPlus530) + 5 * 3600);
+    EXPECT_EQ(recordTime, UnixSeconds(2024, 1, 15, 0, 0, 0, kPlus530) + 5 * 3600);
 
     // The setting was lost: the install date in the device zone (still the 14th in UTC).
     ints.clear();
-    recordTime = static_cast<int>(Unix(2024, 1, 15, 2, 0, 0, kPlus530));
+    recordTime = static_cast<int>(UnixSeconds(2024, 1, 15, 2, 0, 0, kPlus530));
     EXPECT_EQ(Tools::InstallDay(), 0);
-    EXPECT_EQ(ints["korvaInstallDay"], Unix(2024, 1, 15, 0, 0, 0, 0) / 86'400);
+    EXPECT_EQ(ints["korvaInstallDay"], UnixSeconds(2024, 1, 15, 0, 0, 0, 0) / 86'400);
 }
 
 // ---- Device id ----
@@ -495,8 +486,8 @@ TEST_F(ToolsTest, ConfigVersionStamp) {
         if (path != "cfg_data/configfiles" || shipped.empty()) return std::nullopt;
         return shipped;
     };
-    const std::int64_t early = Unix(2024, 3, 7, 9, 5, 0, kPlus8) * 1000;
-    const std::int64_t late = Unix(2024, 12, 25, 18, 30, 0, kPlus8) * 1000;
+    const std::int64_t early = UnixSeconds(2024, 3, 7, 9, 5, 0, kPlus8) * 1000;
+    const std::int64_t late = UnixSeconds(2024, 12, 25, 18, 30, 0, kPlus8) * 1000;
     const std::string downloadedPath = root + "/data/config/configfiles.json";
     struct Row {
         std::string shipped, downloaded, stamp;

@@ -17,6 +17,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/transform.h"
 #include "platform/engine/ui/graphic.h"
+#include "tests/support/engine_fixture.h"
 
 namespace vexatest {
 
@@ -47,7 +48,7 @@ using Names = std::vector<std::string>;
 // │  └─ A2
 // └─ B (inactive)
 //    └─ X           shallow, tag "shallow"
-class TreeTest : public ::testing::Test {
+class TreeTest : public test_support::EngineTest {
   protected:
     TreeTest() {
         r = SceneObject::Create("R");
@@ -76,8 +77,6 @@ class TreeTest : public ::testing::Test {
         return seen;
     }
 
-    engine::Engine engine;
-    engine::LogCapture log;
     SceneObject *r, *a, *a1, *deepX, *a2, *b, *shallowX;
 };
 
@@ -209,11 +208,7 @@ TEST_F(TreeTest, RemoveAllChildSparesTheExcludedOneAndWaitsForTheFrameEnd) {
 
 // ---- positions ----
 
-class ObjectTest : public ::testing::Test {
-  protected:
-    engine::Engine engine;
-    engine::LogCapture log;
-};
+class ObjectTest : public test_support::EngineTest {};
 
 TEST_F(ObjectTest, PositionHelpersChangeOneCoordinateInTheirSpace) {
     SceneObject* parent = SceneObject::Create("P");

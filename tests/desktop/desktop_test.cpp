@@ -20,6 +20,7 @@
 #include "platform/java/bridge.h"
 #include "platform/java/sim_classes.h"
 #include "platform/vendor/fake_mediation_sdk.h"
+#include "tests/support/engine_fixture.h"
 
 namespace {
 
@@ -233,12 +234,10 @@ std::shared_ptr<engine::AudioClip> Tone(float seconds, int channels) {
     return clip;
 }
 
-class MixerTest : public ::testing::Test {
+class MixerTest : public test_support::EngineTest {
   protected:
     void UseDriver(const char* driver) { setenv("SDL_AUDIODRIVER", driver, 1); }
     void TearDown() override { unsetenv("SDL_AUDIODRIVER"); }
-    engine::Engine engine;
-    engine::LogCapture log;
 };
 
 TEST_F(MixerTest, SourcesPlayPauseRepitchAndStopThroughTheMixer) {

@@ -6,13 +6,12 @@
 #include <optional>
 #include <string>
 
-#include <unistd.h>
-
 #include "platform/engine/application.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/registry.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -42,12 +41,7 @@ class ScopedEnv {
     std::optional<std::string> old_;
 };
 
-fs::path TempDir(const std::string& tag) {
-    fs::path dir =
-        fs::temp_directory_path() / ("app_audio_test_" + tag + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    return dir;
-}
+using test_support::TempDir;
 
 // ---- Application ----
 
@@ -103,27 +97,26 @@ TEST_F(ApplicationTest, LanguageNamesMatchTheirValues) {
 }
 
 TEST_F(ApplicationTest, PersistentDataFolderFollowsXdgThenHomeAndIsMadeOnFirstUse) {
-    fs::path xdg = TempDir("xdg");
+    const TempDir xdg("app-audio-xdg");
     {
-        ScopedEnv env("XDG_DATA_HOME", xdg.c_str());
+        ScopedEnv env("XDG_DATA_HOME", xdg.path().c_str());
         EXPECT_EQ(Application::persistentDataPath(), (xdg / "Puzzle").string());
         EXPECT_TRUE(fs::is_directory(xdg / "Puzzle"));
     }
-    fs::path home = TempDir("home");
+    const TempDir home("app-audio-home");
     {
         ScopedEnv noXdg("XDG_DATA_HOME", nullptr);
-        ScopedEnv env("HOME", home.c_str());
+        ScopedEnv env("HOME", home.path().c_str());
         Application::set_persistentDataPath("");
         EXPECT_EQ(Application::persistentDataPath(), (home / ".local/share/Puzzle").string());
         EXPECT_TRUE(fs::is_directory(home / ".local/share/Puzzle"));
     }
-    fs::path given = TempDir("given") / "deep" / "data";
+    const TempDir givenRoot("app-audio-given");
+    const fs::path given = givenRoot / "deep" / "data";
     Application::set_persistentDataPath(given.string());
     EXPECT_FALSE(fs::exists(given));
     EXPECT_EQ(Application::persistentDataPath(), given.string());
     EXPECT_TRUE(fs::is_directory(given));
-    for (auto& d : {xdg, home, given.parent_path().parent_path()})
-        fs::remove_all(d);
 }
 
 TEST_F(ApplicationTest, StreamingAssetsSitInTheContentFolderUnlessSet) {

@@ -18,6 +18,7 @@
 #include "platform/engine/json.h"
 #include "platform/engine/log.h"
 #include "platform/engine/resources.h"
+#include "tests/support/temp_dir.h"
 #include "tools/packer/packer.h"
 
 namespace engine {
@@ -68,10 +69,6 @@ std::string Manifest(const std::string& items) {
 class AssetsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("assets_test_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         content = dir / "content";
         out = dir / "out";
         fs::create_directories(content);
@@ -79,7 +76,6 @@ class AssetsTest : public ::testing::Test {
     void TearDown() override {
         AssetBundle::UnloadAllAssetBundles(true);
         Resources::Unmount();
-        fs::remove_all(dir);
     }
 
     // One bundle folder "Kinds" holding an asset of every kind.
@@ -102,7 +98,8 @@ class AssetsTest : public ::testing::Test {
     }
 
     Engine engine;
-    fs::path dir, content, out;
+    test_support::TempDir dir{"assets-test"};
+    fs::path content, out;
 };
 
 TEST_F(AssetsTest, EveryKindRoundTripsThroughABundle) {

@@ -19,18 +19,15 @@
 #include "platform/engine/prefs.h"
 #include "platform/engine/scene_object.h"
 #include "platform/engine/startup.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_support::ReadFile;
 
 void WriteAll(const fs::path& p, const std::string& text) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -59,17 +56,9 @@ class DiskFull {
 
 class PrefsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("prefs_test_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        file = dir / "prefs.json";
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { file = dir / "prefs.json"; }
 
-    fs::path dir;
+    test_support::TempDir dir{"prefs-test"};
     fs::path file;
 };
 
@@ -180,7 +169,7 @@ TEST_F(PrefsTest, LeftoverPartialTempFileDoesNotHurtTheStore) {
         p.Open(file);
         p.SetInt("level", 3);
     }
-    const std::string before = ReadAll(file);
+    const std::string before = ReadFile(file);
     // A kill in the middle of a later save leaves only the temporary file half written.
     fs::path temp = file;
     temp += ".tmp";
@@ -189,7 +178,7 @@ TEST_F(PrefsTest, LeftoverPartialTempFileDoesNotHurtTheStore) {
     Prefs p;
     EXPECT_TRUE(p.Open(file));
     EXPECT_EQ(p.GetInt("level"), 3);
-    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_EQ(ReadFile(file), before);
     p.SetInt("level", 4);
     ASSERT_TRUE(p.Save());
     EXPECT_FALSE(fs::exists(temp));
@@ -204,7 +193,7 @@ TEST_F(PrefsTest, FailedSaveKeepsTheOldFileAndStaysDirty) {
         p.Open(file);
         p.SetInt("level", 3);
     }
-    const std::string before = ReadAll(file);
+    const std::string before = ReadFile(file);
     auto full = std::make_unique<DiskFull>();  // the temporary file can't be written
 
     LogCapture log;
@@ -214,7 +203,7 @@ TEST_F(PrefsTest, FailedSaveKeepsTheOldFileAndStaysDirty) {
     EXPECT_FALSE(p.Save());
     EXPECT_TRUE(p.dirty());
     EXPECT_TRUE(log.Contains(LogType::Error, "couldn't be saved"));
-    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_EQ(ReadFile(file), before);
 
     full.reset();
     EXPECT_TRUE(p.Save());
@@ -252,7 +241,7 @@ TEST_F(PrefsTest, CorruptFileIsMovedAsideAndTheStoreStartsEmpty) {
         EXPECT_TRUE(log.Contains(LogType::Error, "unreadable"));
         EXPECT_FALSE(p.HasKey("a"));
         EXPECT_FALSE(fs::exists(file));
-        EXPECT_EQ(ReadAll(dir / "prefs.json.corrupt-1"), text);
+        EXPECT_EQ(ReadFile(dir / "prefs.json.corrupt-1"), text);
         // The store still works and writes a fresh file.
         p.SetInt("b", 2);
         ASSERT_TRUE(p.Save());
@@ -267,8 +256,8 @@ TEST_F(PrefsTest, EarlierCorruptCopiesAreNotOverwritten) {
     Prefs().Open(file);
     WriteAll(file, "second");
     Prefs().Open(file);
-    EXPECT_EQ(ReadAll(dir / "prefs.json.corrupt-1"), "first");
-    EXPECT_EQ(ReadAll(dir / "prefs.json.corrupt-2"), "second");
+    EXPECT_EQ(ReadFile(dir / "prefs.json.corrupt-1"), "first");
+    EXPECT_EQ(ReadFile(dir / "prefs.json.corrupt-2"), "second");
 }
 
 TEST_F(PrefsTest, StoredSettingsUseTheEnginesStore) {
@@ -416,7 +405,7 @@ TEST_F(PrefsTest, StaleTemporariesOfOurNamesGoAtStartUp) {
     EXPECT_FALSE(fs::exists(dir / "korvane" / "korvane.data.tmp-pending"));
     EXPECT_FALSE(fs::exists(dir / ".saves.unzip-00aa11bb22cc"));
     for (const char* kept : {"notes.tmp", "notes.tmp-", "notes.tmp-ABC", ".tmp-0123456789ab"})
-        EXPECT_EQ(ReadAll(dir / kept), "keep") << kept;
+        EXPECT_EQ(ReadFile(dir / kept), "keep") << kept;
 }
 
 }  // namespace

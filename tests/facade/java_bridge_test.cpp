@@ -13,6 +13,7 @@
 #include "platform/java/sim_classes.h"
 #include "platform/java/sqlite_bridge.h"
 #include "platform/java/sqlite_helper.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -260,18 +261,10 @@ class JavaSQLiteTest : public JavaBridgeTest {
   protected:
     void SetUp() override {
         JavaBridgeTest::SetUp();
-        dir = std::filesystem::temp_directory_path() /
-              ("java_sqlite_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
         java::ServeSQLiteHelperThroughBridge();
     }
-    void TearDown() override {
-        JavaBridgeTest::TearDown();
-        std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path dir;
+    void TearDown() override { JavaBridgeTest::TearDown(); }
+    test_support::TempDir dir{"java-sqlite"};
 };
 
 TEST_F(JavaSQLiteTest, TheSeamIsServedThroughTheBridge) {

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +28,7 @@
 #include "platform/engine/routine.h"
 #include "platform/java/bridge.h"
 #include "platform/java/sim_classes.h"
+#include "tests/support/temp_dir.h"
 #include "tools/packer/packer.h"
 
 namespace {
@@ -53,8 +53,6 @@ engine::Routine RunAssetInit() {
 class KsdkTest : public ::testing::Test {
   protected:
     KsdkTest() {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("ksdk-test-" + std::to_string(rd()));
         bundles = dir / "StreamingAssets" / "Android";
         fs::create_directories(bundles);
         K_SDK::AndroidJavaClassMgr::Install();
@@ -73,8 +71,6 @@ class KsdkTest : public ::testing::Test {
         run.reset();
         K_SDK::AndroidJavaClassMgr::Reset();
         java::Runtime::Get().Reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     // A fresh engine (one run of the game) over the same folders, with a fresh Java side.
     void NewRun(java::DeviceSettings device = {}) {
@@ -114,7 +110,7 @@ class KsdkTest : public ::testing::Test {
 
     std::unique_ptr<engine::Engine> run;
     engine::LogCapture log;
-    fs::path dir;
+    test_support::TempDir dir{"ksdk-test"};
     fs::path bundles;
     std::vector<std::string> calls;
     float devClock = 0;

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <random>
 #include <sstream>
 
 #include "app/game_commands.h"
@@ -100,8 +99,6 @@ std::string Complaints(const engine::LogCapture& log) {
 void LevelGame::SetUp() {
     const char* content = std::getenv("GAME_TEST_CONTENT");
     ASSERT_NE(content, nullptr) << "GAME_TEST_CONTENT is not set";
-    dir = fs::temp_directory_path() / ("level-test-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir);
     engine::Application::set_contentPath(content);
     engine::Application::set_persistentDataPath((dir / "data").string());
     engine::RegisterUiTypes();
@@ -123,8 +120,6 @@ void LevelGame::SetUp() {
 void LevelGame::TearDown() {
     engine::StopPlatform();
     engine::AssetBundle::UnloadAllAssetBundles(false);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 void LevelGame::OpenLevel(int n) {

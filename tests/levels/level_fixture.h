@@ -18,6 +18,8 @@
 #include "platform/engine/registry.h"
 #include "platform/engine/ui/graphic.h"
 #include "platform/runner/script_runner.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace level_test {
 
@@ -54,7 +56,7 @@ bool OnScreen(const engine::RectTransform* rect);
 // Warnings and errors logged so far (a template field that did not bind, a missing picture).
 std::string Complaints(const engine::LogCapture& log);
 
-class LevelGame : public ::testing::Test {
+class LevelGame : public test_support::EngineTest {
   protected:
     // Boots the game to its start window.
     void SetUp() override;
@@ -83,9 +85,7 @@ class LevelGame : public ::testing::Test {
     MissionBase* CurrentLevel() const;
     int Endings() const { return watch->Endings(); }
 
-    std::filesystem::path dir;
-    engine::Engine engine;
-    engine::LogCapture log;
+    test_support::TempDir dir{"level-test"};
     runner::SceneScriptWorld world;
     EndWindowWatch* watch = nullptr;
     std::string errors;

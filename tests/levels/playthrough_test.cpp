@@ -20,6 +20,7 @@
 #include "platform/engine/prefs.h"
 #include "platform/engine/tween.h"
 #include "tests/levels/level_fixture.h"
+#include "tests/support/files.h"
 
 namespace fs = std::filesystem;
 
@@ -51,12 +52,7 @@ std::vector<Play> Plays() {
     return plays;
 }
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_support::ReadFile;
 
 class LevelPlay : public level_test::LevelGame, public ::testing::WithParamInterface<Play> {};
 
@@ -71,7 +67,7 @@ TEST_P(LevelPlay, EndsAsScripted) {
     OpenLevel(play.level);
     if (HasFatalFailure()) return;
 
-    ASSERT_EQ(Run(ReadText(play.file), play.file.filename().string()), runner::kScriptPassed)
+    ASSERT_EQ(Run(ReadFile(play.file), play.file.filename().string()), runner::kScriptPassed)
         << errors;
     ASSERT_TRUE(StepUntil([&] { return Endings() > 0; }, 20))
         << "the level did not end within 20 s of the script's end";

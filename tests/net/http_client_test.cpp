@@ -10,7 +10,7 @@
 #include "net/HttpTools.h"
 #include "platform/engine/scene_object.h"
 #include "platform/web/transfer_error.h"
-#include "tests/net/http_test_fixture.h"
+#include "tests/support/http_fixture.h"
 
 namespace nettest {
 namespace {

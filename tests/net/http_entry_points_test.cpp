@@ -11,7 +11,7 @@
 #include "platform/engine/scene_object.h"
 #include "platform/web/web_form.h"
 #include "platform/web/web_request.h"
-#include "tests/net/http_test_fixture.h"
+#include "tests/support/http_fixture.h"
 
 namespace nettest {
 namespace {

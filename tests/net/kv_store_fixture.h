@@ -19,6 +19,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/java/sim_sqlite_helper.h"
+#include "tests/support/engine_fixture.h"
 
 namespace kvtest {
 
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 // One row of table "data" as text; NULL columns read "<null>".
 using Row = std::map<std::string, std::string>;
 
-class KvStoreTest : public ::testing::Test {
+class KvStoreTest : public test_support::EngineTest {
   protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -122,8 +123,6 @@ class KvStoreTest : public ::testing::Test {
         sqlite3_close_v2(db);
     }
 
-    engine::Engine engine;
-    engine::LogCapture log;
     fs::path root;
     std::shared_ptr<java::SimSQLiteHelper> helper = std::make_shared<java::SimSQLiteHelper>();
 };

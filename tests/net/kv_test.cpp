@@ -7,6 +7,7 @@
 #include "core/EventCenter.h"
 #include "platform/engine/prefs.h"
 #include "tests/net/kv_store_fixture.h"
+#include "tests/support/files.h"
 
 namespace kvtest {
 namespace {
@@ -22,12 +23,7 @@ struct Door {
 };
 KORVANE_JSON_RECORD(Door, width, label)
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_support::ReadFile;
 
 void SetType(int type) {
     KvDataConfig::saveType = static_cast<KvDataSaveType>(type);
@@ -68,7 +64,7 @@ TEST_F(KvDataTest, EachSaveTypeWritesItsPlacesAndReadsBack) {
         EXPECT_EQ(KvData::GetString(key, "dflt"),
                   *c.places ? "value " + std::to_string(c.type) : "dflt");
         if (std::string(c.places).find('F') != std::string::npos) {
-            EXPECT_EQ(ReadText(FileOf(key)), "value " + std::to_string(c.type));
+            EXPECT_EQ(ReadFile(FileOf(key)), "value " + std::to_string(c.type));
         }
     }
     // The SQLite place reached the database file too.
@@ -108,7 +104,7 @@ TEST_F(KvDataTest, TypedHelpers) {
     EXPECT_EQ(KvData::GetFloat("f"), 0.1f);
     EXPECT_EQ(KvData::GetFloat("missing", 2.5f), 2.5f);
     KvData::SetBool("b", true);
-    EXPECT_EQ(ReadText(FileOf("b")), "1");
+    EXPECT_EQ(ReadFile(FileOf("b")), "1");
     EXPECT_TRUE(KvData::GetBool("b"));
     EXPECT_TRUE(KvData::GetBool("missing", true));
     KvData::SetBool("b", false);

@@ -30,6 +30,7 @@
 #include "tests/fakes/http_server.h"
 #include "tests/fakes/sntp_server.h"
 #include "tests/support/case_names.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/sntp_behaviour_names.h"
 
 namespace {
@@ -74,7 +75,7 @@ class TimeEndpoint {
     fakes::HttpServer server_;
 };
 
-class ServerTimeTest : public ::testing::Test {
+class ServerTimeTest : public test_support::EngineTest {
   protected:
     void SetUp() override {
         ServerTimeState::Get().Reset();
@@ -155,8 +156,6 @@ class ServerTimeTest : public ::testing::Test {
     }
     std::int64_t Since() { return static_cast<std::int64_t>(engine.time().realtimeSinceStartup); }
 
-    engine::Engine engine;
-    engine::LogCapture log;
     std::atomic<std::int64_t> elapsed{0};
     std::vector<std::pair<SntpServer*, std::int64_t>> followers;
 };

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +17,9 @@
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -27,12 +29,7 @@ using K_SDK::UserRecordFile;
 using Korvane::Core::JsonUtil;
 using Korvane::Core::UserRecordKey;
 
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_support::ReadFile;
 
 void Write(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
@@ -47,11 +44,9 @@ std::string Decipher(const std::string& text) {
     return JsonUtil::AesDecrypt_ECB(text, UserRecordKey()).value_or("<not enciphered>");
 }
 
-class UserDataTest : public ::testing::Test {
+class UserDataTest : public test_support::EngineTest {
   protected:
     UserDataTest() {
-        std::random_device rd;
-        folder = fs::temp_directory_path() / ("net-user-data-test-" + std::to_string(rd()));
         engine::Application::set_persistentDataPath(folder.string());
         file = folder / "korvane" / "korvane.data";
     }
@@ -61,14 +56,10 @@ class UserDataTest : public ::testing::Test {
         hooks.setInstallTime = nullptr;
         hooks.startCount = nullptr;
         hooks.gameTotalTime = nullptr;
-        std::error_code ec;
-        fs::remove_all(folder, ec);
     }
-    std::string Stored() { return Decipher(Read(file)); }
+    std::string Stored() { return Decipher(ReadFile(file)); }
 
-    engine::Engine engine;
-    engine::LogCapture log;
-    fs::path folder;
+    test_support::TempDir folder{"net-user-data-test"};
     fs::path file;
 };
 
@@ -88,7 +79,7 @@ TEST_F(UserDataTest, ARecordRoundTripsThroughTheCipherWithAbsentStringsKept) {
     d.AddAdRewardCount();
     d.AddAdRewardCompleteCount();
 
-    const std::string raw = Read(file);
+    const std::string raw = ReadFile(file);
     EXPECT_EQ(raw.find_first_of("\r\n"), std::string::npos);  // one line of Base64
     EXPECT_EQ(Decipher(raw),
               R"({"tkId":"tk-1","idName":"名字","idNumber":"","authID":null,"gameTotalTime":15,)"
@@ -136,19 +127,19 @@ TEST_F(UserDataTest, OperationsThatChangeNothingDoNotWrite) {
 
 TEST_F(UserDataTest, AKillBeforeTheRenameLeavesTheOldRecordAndTheNextSaveKeepsABackup) {
     UserData::GetData().SetTkId("old");
-    const std::string oldFile = Read(file);
+    const std::string oldFile = ReadFile(file);
 
     // A save that dies after writing its temporary file.
     UserData newer = UserData::GetData();
     newer.tkId = "new";
     ASSERT_TRUE(UserRecordFile::WriteTemp(file.string(), Encipher(JsonUtil::ToJson(newer))));
-    EXPECT_EQ(Read(file), oldFile);
+    EXPECT_EQ(ReadFile(file), oldFile);
     EXPECT_EQ(UserData::GetData(true).tkId, std::optional<std::string>("old"));
 
     // The left-over temporary file does not stand in the way of the next save.
     UserData::GetData().SetIDName("after");
     EXPECT_NE(Stored().find(R"("tkId":"old","idName":"after")"), std::string::npos);
-    EXPECT_EQ(Read(UserRecordFile::BackupPath(file.string())), oldFile);
+    EXPECT_EQ(ReadFile(UserRecordFile::BackupPath(file.string())), oldFile);
     EXPECT_FALSE(fs::exists(UserRecordFile::TempPath(file.string())));
 }
 
@@ -170,10 +161,10 @@ TEST_F(UserDataTest, AnUnreadableFileIsKeptAsideNeverSilentlyReplaced) {
         EXPECT_FALSE(d.tkId.has_value());
         EXPECT_EQ(d.startCount, 0);
         EXPECT_TRUE(log.Contains(engine::LogType::Warning, "cannot be read"));
-        EXPECT_EQ(Read(UserRecordFile::AsidePath(file.string())), content);
+        EXPECT_EQ(ReadFile(UserRecordFile::AsidePath(file.string())), content);
         EXPECT_FALSE(fs::exists(file));
         d.AddStartCount();
-        EXPECT_EQ(Read(UserRecordFile::AsidePath(file.string())), content);
+        EXPECT_EQ(ReadFile(UserRecordFile::AsidePath(file.string())), content);
         EXPECT_NE(Stored().find(R"("startCount":1)"), std::string::npos);
     }
 }
@@ -181,14 +172,14 @@ TEST_F(UserDataTest, AnUnreadableFileIsKeptAsideNeverSilentlyReplaced) {
 TEST_F(UserDataTest, AnUnreadableFileGivesWayToTheBackupOfTheLastGoodSave) {
     UserData::GetData().SetTkId("good");
     UserData::GetData().AddStartCount();
-    const std::string backup = Read(UserRecordFile::BackupPath(file.string()));
+    const std::string backup = ReadFile(UserRecordFile::BackupPath(file.string()));
     Write(file, "garbage");
 
     UserData& d = UserData::GetData(true);
     EXPECT_EQ(d.tkId, std::optional<std::string>("good"));
     EXPECT_EQ(d.startCount, 0);  // as of the save before the last
-    EXPECT_EQ(Read(file), backup);
-    EXPECT_EQ(Read(UserRecordFile::AsidePath(file.string())), "garbage");
+    EXPECT_EQ(ReadFile(file), backup);
+    EXPECT_EQ(ReadFile(UserRecordFile::AsidePath(file.string())), "garbage");
     EXPECT_TRUE(log.Contains(engine::LogType::Warning, "read from its backup"));
 }
 
@@ -211,7 +202,7 @@ TEST_F(UserDataTest, PlainJsonAMarkAndBlanksAreAccepted) {
     }
     // The next save writes it enciphered.
     UserData::GetData().AddStartCount();
-    EXPECT_NE(Read(file).front(), '{');
+    EXPECT_NE(ReadFile(file).front(), '{');
     EXPECT_NE(Stored().find(R"("tkId":"t")"), std::string::npos);
 }
 

@@ -22,6 +22,8 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/zip/zip.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -29,34 +31,14 @@ namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;  // relative path -> content
 using K_SDK::ZipHelper;
 
-class TempDir {
-  public:
-    TempDir() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("net-zip-test-" + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using test_support::TempDir;
 
 void Write(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << text;
 }
 
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_support::ReadFile;
 
 // Every regular file under root, links not followed.
 Files Tree(const fs::path& root) {
@@ -65,7 +47,7 @@ Files Tree(const fs::path& root) {
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
          ++it)
         if (it->is_regular_file() && !it->is_symlink())
-            out[fs::relative(it->path(), root).generic_string()] = Read(it->path());
+            out[fs::relative(it->path(), root).generic_string()] = ReadFile(it->path());
     return out;
 }
 
@@ -152,7 +134,7 @@ class ArchiveTest : public ::testing::Test {
         for (const auto& [rel, text] : files)
             Write(root / rel, text);
     }
-    TempDir dir;
+    TempDir dir{"net-zip-test"};
     std::string error;
 };
 
@@ -196,7 +178,7 @@ TEST_F(ArchiveTest, HostileEntryNamesWriteNothingAnywhere) {
                                               "a\\..\\evil.txt",  "ok/.."};
     for (const std::string& name : hostile) {
         SCOPED_TRACE(name);
-        TempDir box;
+        TempDir box{"net-zip-test"};
         const fs::path target = box.path() / "t";
         Write(target / "keep.txt", "kept");
         MakeZip(box.path() / "h.zip", {{"fine.txt", "fine"}, {name, "evil"}});
@@ -222,7 +204,7 @@ TEST_F(ArchiveTest, AFolderLinkInTheTargetIsNotFollowed) {
 TEST_F(ArchiveTest, ADamagedArchiveLeavesTheTargetUntouched) {
     MakeTree(In("src"), kTree);
     ASSERT_TRUE(archive::PackFolder(In("src").string(), In("good.zip").string(), {}, error));
-    const std::string good = Read(In("good.zip"));
+    const std::string good = ReadFile(In("good.zip"));
     std::string flipped = good;
     const std::size_t mid = good.size() / 3;  // inside the data of sub/b.bin
     flipped[mid] = static_cast<char>(flipped[mid] ^ 0x55);
@@ -234,7 +216,7 @@ TEST_F(ArchiveTest, ADamagedArchiveLeavesTheTargetUntouched) {
     };
     for (const auto& [what, bytes] : damaged) {
         SCOPED_TRACE(what);
-        TempDir box;
+        TempDir box{"net-zip-test"};
         Write(box.path() / "t/a.txt", "old alpha");
         Write(box.path() / "bad.zip", bytes);
         const auto before = Names(box.path());
@@ -242,7 +224,7 @@ TEST_F(ArchiveTest, ADamagedArchiveLeavesTheTargetUntouched) {
                                              (box.path() / "t").string(), {}, error));
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(Names(box.path()), before);
-        EXPECT_EQ(Read(box.path() / "t/a.txt"), "old alpha");
+        EXPECT_EQ(ReadFile(box.path() / "t/a.txt"), "old alpha");
     }
 }
 
@@ -403,7 +385,7 @@ TEST_F(ZipHelperTest, UnzipSkipsClutterRenamesAndroidAndWritesADuplicateOnce) {
                            {"inner.zip", "nested"},
                            {"f/", ""}});
     // libzip will not write a name twice, so the second one is renamed in the bytes.
-    std::string bytes = Read(In("in.zip"));
+    std::string bytes = ReadFile(In("in.zip"));
     for (std::size_t at; (at = bytes.find("a/B.txt")) != std::string::npos;)
         bytes[at + 2] = 'b';
     Write(In("in.zip"), bytes);

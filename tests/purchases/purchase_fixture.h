@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,7 @@
 #include "platform/engine/ui/ui_types.h"
 #include "platform/java/bridge.h"
 #include "purchases/IAPManager.h"
+#include "tests/support/temp_dir.h"
 
 namespace purchase_test {
 
@@ -45,9 +45,6 @@ struct Answer {
 class PurchaseRun : public ::testing::Test {
   protected:
     PurchaseRun() {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("purchase-test-" + std::to_string(rd()));
-        fs::create_directories(dir);
         engine::RegisterUiTypes();
         K_SDK::RegisterOverlayTypes();
         K_SDK::KSDK::Install();
@@ -64,8 +61,6 @@ class PurchaseRun : public ::testing::Test {
         engine::SetAssetResolver(nullptr);
         engine::Resources::Unmount();
         java::Runtime::Get().Reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     // A fresh engine over the same data folder, without starting the services.
@@ -116,7 +111,7 @@ class PurchaseRun : public ::testing::Test {
 
     std::unique_ptr<engine::Engine> run;
     engine::LogCapture log;
-    fs::path dir;
+    test_support::TempDir dir{"purchase-test"};
     std::function<void()> beforeInit;  // runs in the new engine before KSDK.Init
 };
 

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,6 +27,8 @@
 #include "platform/engine/ui/ui_types.h"
 #include "platform/runner/script_runner.h"
 #include "platform/runner/script_world.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -47,15 +48,13 @@ engine::Routine LoadBundles() {
 
 // The bag window made from its packed template on a screen canvas, with the game's bundles
 // loaded and a game manager object hosting the delayed calls.
-class BagTest : public ::testing::Test {
+class BagTest : public test_support::EngineTest {
   protected:
     void SetUp() override {
         engine::RegisterUiTypes();
         game::RegisterGameTypes();
         const char* content = std::getenv("GAME_TEST_CONTENT");
         ASSERT_NE(content, nullptr) << "GAME_TEST_CONTENT is not set";
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("bag-test-" + std::to_string(rd()));
         engine::Application::set_persistentDataPath((dir / "data").string());
         engine::Application::set_streamingAssetsPath(
             (fs::path(content) / "StreamingAssets").string());
@@ -89,8 +88,6 @@ class BagTest : public ::testing::Test {
         Korvane::Core::CoreHooks::Get().gameManagerObject = nullptr;
         engine::AssetBundle::UnloadAllAssetBundles(true);
         engine::SetAssetResolver(nullptr);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     void Run(float seconds) {
@@ -154,9 +151,7 @@ class BagTest : public ::testing::Test {
                bag->m_CSIcon->sprite == slot->m_Info->m_BigSprite;
     }
 
-    engine::Engine engine;
-    engine::LogCapture log;
-    fs::path dir;
+    test_support::TempDir dir{"bag-test"};
     SceneObject* home = nullptr;
     Window_Bag* bag = nullptr;
 };

@@ -1,7 +1,6 @@
 #include "tests/shell/shell_fixture.h"
 
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "app/start_scene.h"
@@ -19,13 +18,6 @@
 namespace shell_test {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string SourceFile(const std::string& path) {
     return ReadFile(fs::path(SHELL_TEST_SOURCE_CONTENT) / path);
@@ -79,8 +71,6 @@ std::string WindowTemplate(const std::string& name, int depth) {
 }
 
 ShellTest::ShellTest() {
-    std::random_device rd;
-    dir = fs::temp_directory_path() / ("shell-test-" + std::to_string(rd()));
     files["prefabs/UIRoot.template.json"] =
         ReadFile(fs::path(SHELL_TEST_SOURCE_CONTENT) / "prefabs" / "UIRoot.template.json");
     files["gamedatas/BagItems.json"] = kBagItems;
@@ -109,8 +99,6 @@ ShellTest::ShellTest() {
 ShellTest::~ShellTest() {
     engine::StopPlatform();
     engine::AssetBundle::UnloadAllAssetBundles(false);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 void ShellTest::SetFile(const std::string& path, const std::string& text) {

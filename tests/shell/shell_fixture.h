@@ -15,6 +15,9 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/registry.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace shell_test {
 
@@ -39,7 +42,7 @@ class CountingWindow : public WindowBase {
     int closes = 0;
 };
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public test_support::EngineTest {
   protected:
     ShellTest();
     ~ShellTest() override;
@@ -59,10 +62,8 @@ class ShellTest : public ::testing::Test {
         return dynamic_cast<T*>(windows().FindWindow(name));
     }
 
-    std::filesystem::path dir;
+    test_support::TempDir dir{"shell-test"};
     std::map<std::string, std::string> files;
-    engine::Engine engine;
-    engine::LogCapture log;
     // Runs after the platform started, before the scene boots (stored settings, screen...).
     std::function<void()> beforeBoot;
 };
@@ -72,7 +73,7 @@ class ShellTest : public ::testing::Test {
 std::string LevelTemplate(const std::string& name, int panelNums = 0);
 // A file's bytes (empty when it can't be read), and those of a file of the game's own
 // content folder by its path below it ("prefabs/Window_Bag.template.json").
-std::string ReadFile(const std::filesystem::path& path);
+using test_support::ReadFile;
 std::string SourceFile(const std::string& path);
 // A window template of the counting window at the given depth.
 std::string WindowTemplate(const std::string& name, int depth);

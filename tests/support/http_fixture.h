@@ -1,5 +1,6 @@
-// Shared fixture of the HTTP tests: an engine, a log capture, and a frame pump that waits for
-// loopback answers in real time while game time moves only when no transfer is in flight.
+// The fixture of tests that talk HTTP to loopback peers: an engine, a log capture, and a frame
+// pump that waits for loopback answers in real time while game time moves only when no
+// transfer is in flight.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,10 +13,9 @@
 #include "net/HttpBase.h"
 #include "net/HttpRet.h"
 #include "platform/engine/application.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/log.h"
 #include "platform/web/web_settings.h"
 #include "tests/fakes/http_server.h"
+#include "tests/support/engine_fixture.h"
 
 namespace nettest {
 
@@ -36,7 +36,7 @@ struct Seen {
     }
 };
 
-class HttpFixture : public ::testing::Test {
+class HttpFixture : public test_support::EngineTest {
   protected:
     void SetUp() override {
         web::OverrideReachability(engine::NetworkReachability::ViaLocalAreaNetwork);
@@ -68,9 +68,6 @@ class HttpFixture : public ::testing::Test {
         if (trust) web::Settings().caFile = fakes::TestCertificates::Get().caFile;
     }
     static std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
-
-    engine::Engine engine;
-    engine::LogCapture log;
 };
 
 }  // namespace nettest

@@ -217,6 +217,9 @@ class IAP_Base : public std::enable_shared_from_this<IAP_Base> {
     void StopTimeOut();
     void HideLoading();
     void SaveReceipt(const std::string& receipt);
+    // Asks the server layer for an order id for the catalogue row, then buys it with that
+    // order as its payload; a row the catalogue lacks or a refused order fails the purchase.
+    void BuyWithServerOrder(const std::string& Id);
     // The saved receipt whose server order id is exactly this one; "" for none.
     std::string GetReceiptByServerOrderId(const std::string& serverOrderId) const;
 

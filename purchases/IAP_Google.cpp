@@ -155,25 +155,7 @@ void IAP_Google::Init(std::shared_ptr<IAP_Config> _iapCfg) {
 }
 
 void IAP_Google::Buy(const std::string& Id) {
-    auto row = iapCfg ? iapCfg->GetCfgByID(Id) : nullptr;
-    if (!row) {
-        PurchaseFail(Id, Kind::Other);
-        return;
-    }
-    KVLoading::Show("");
-    std::weak_ptr<IAP_Base> weak = weak_from_this();
-    IAP_ServerCtr::RequestGetIapOrder(row->ProductId, [weak, row](std::string orderId) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (orderId.empty()) {
-            IAPLog::i("获取服务器订单号失败,请稍后再试");
-            KVLoading::Hide();
-            self->OnPurchaseFail(IAPResult(row->ID, Kind::API_SERVER_ORDER_ERORR));
-            return;
-        }
-        row->payload = std::move(orderId);
-        self->Buy(row);
-    });
+    BuyWithServerOrder(Id);
 }
 
 void IAP_Google::Buy(const std::shared_ptr<IAPItem>& _item) {

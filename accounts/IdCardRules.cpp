@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "core/date_time.h"
 #include "platform/engine/log.h"
 
 namespace K_SDK {
@@ -28,19 +29,6 @@ bool ParseInt(std::string_view text, int& out) {
         if (ch < '0' || ch > '9') return false;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size();
-}
-
-// Days since 1970-01-01 to a civil date (proleptic Gregorian).
-void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
 }
 
 bool BirthDate(const std::string& id, int& y, int& m, int& d) {
@@ -106,18 +94,20 @@ bool IdCardRules::CheckChinaIDCardNumberFormat(const std::string& id) {
 }
 
 RuleTime IdCardRules::RuleTimeOf(std::int64_t unixSeconds) {
-    const std::int64_t local = unixSeconds + kZoneOffsetSeconds;
-    std::int64_t days = local / 86400;
-    std::int64_t rest = local % 86400;
-    if (rest < 0) {
-        rest += 86400;
-        --days;
-    }
+    using Korvane::Core::DataTimeExtensionConst;
+    using Korvane::Core::DateTime;
     RuleTime t;
-    CivilFromDays(days, t.year, t.month, t.day);
-    t.hour = static_cast<int>(rest / 3600);
-    t.minute = static_cast<int>(rest % 3600 / 60);
-    t.weekday = static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+    const auto at =
+        DateTime::FromTicks(DataTimeExtensionConst::TiksUtc1970 +
+                                (unixSeconds + kZoneOffsetSeconds) * DateTime::kTicksPerSecond,
+                            Korvane::Core::DateTimeKind::Utc);
+    if (!at) return t;
+    t.year = at->Year();
+    t.month = at->Month();
+    t.day = at->Day();
+    t.hour = at->Hour();
+    t.minute = at->Minute();
+    t.weekday = at->DayOfWeek();
     return t;
 }
 

@@ -4,6 +4,10 @@
 #include "ads/MaxSdkPlugin.h"
 #include "ads/NativeCallBack.h"
 #include "ads/Pop_SelfAD.h"
+#include "analytics/AnalyticsGA.h"
+#include "analytics/AnalyticsServices.h"
+#include "analytics/InstallReferrer.h"
+#include "analytics/TalkingDataGA.h"
 #include "facade/AndroidJavaClassMgr.h"
 #include "facade/KSDK.h"
 #include "game/levels/LevelTypes.h"
@@ -49,6 +53,22 @@ void InstallServices() {
     Pop_SelfAD::Install();
     // Purchases: the facade that the service facade creates at its start.
     K_SDK::IAPManager::InstallServices();
+    // Analytics: started by the service facade; the Java messages' readers and the popup's
+    // events go to it.
+    K_SDK::AnalyticsServices::Install();
+    auto& receivers = NativeCallBack::Receivers::Get();
+    receivers.googlePlayInstallReferrer = [](const std::string& referrer) {
+        K_SDK::GooglePlayInstallReferrer().Parse(referrer);
+    };
+    receivers.metaInstallReferrer = [](const std::string& referrer) {
+        K_SDK::MetaInstallReferrer().Parse(referrer);
+    };
+    receivers.talkingDataInitSuc = [] { K_SDK::TalkingDataGA::onInitSuc(); };
+    Pop_SelfAD::Services::Get().onEvent = [](const std::string& eventId,
+                                             const std::map<std::string, std::string>& values) {
+        K_SDK::AnalyticsParameters parameters(values.begin(), values.end());
+        K_SDK::AnalyticsGA::OnEvent(eventId, parameters);
+    };
 }
 
 }  // namespace game

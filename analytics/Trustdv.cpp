@@ -19,6 +19,9 @@ void Trustdv::TestDV() {
 
 void Trustdv::AndroidDv() {
     if (!Platform::IsAndroid() || Platform::IsEditor()) return;
+    // The SDK may report before the service facade starts: the main-thread queue must take
+    // the report from the start.
+    Korvane::Core::Loom::Initialize();
     std::shared_ptr<java::Object> activity = java::CurrentActivity();
     std::shared_ptr<java::Object> builder = java::New(kBuilderClass);
     struct Release {

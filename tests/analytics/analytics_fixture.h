@@ -22,6 +22,7 @@
 #include "core/channel_id.h"
 #include "core/hooks.h"
 #include "core/tools.h"
+#include "facade/AndroidJavaClassMgr.h"
 #include "facade/Authentication_Flow.h"
 #include "facade/KSDK.h"
 #include "net/GetServerTime.h"
@@ -92,6 +93,7 @@ class AnalyticsRun : public ::testing::Test {
         engine::Application::set_persistentDataPath((dir / "data").string());
         run->prefs().Open(dir / "data" / "prefs.json");
         java::Runtime::Get().Reset();
+        K_SDK::AndroidJavaClassMgr::Reset();
         const char* content = std::getenv("GAME_TEST_CONTENT");
         ASSERT_NE(content, nullptr);
         ASSERT_TRUE(engine::Resources::Mount((fs::path(content) / "resources.bundle").string()));

@@ -188,6 +188,10 @@ TEST_F(Referrers, ASecondMetaAnswerStartsFromAnEmptyMap) {
 
 TEST_F(Referrers, GooglePlayAnswersBecomeTextMaps) {
     Start();
+    // Only the answers below: the simulated helper's own stays unsent.
+    java::Runtime::Get()
+        .FindAs<java::SimInstallReferrerClass>(java::SimInstallReferrerClass::kGooglePlay)
+        ->SetReferrer(std::nullopt);
     const std::vector<std::pair<const char*, Map>> cases = {
         {"{}", {}},
         {"not json", {}},
@@ -213,7 +217,7 @@ TEST_F(Referrers, TheHelpersAreAskedAfterTheirDelaysOnGooglePlayOnly) {
     auto gpHelper = java::Runtime::Get().Find(java::SimInstallReferrerClass::kGooglePlay);
     auto metaHelper = java::Runtime::Get().Find(java::SimInstallReferrerClass::kMeta);
     EXPECT_TRUE(gpHelper->CallsOf("Init").empty());
-    Steps(9);  // 1.0 s of game time
+    Steps(8);  // 0.9 s of game time
     EXPECT_TRUE(gpHelper->CallsOf("Init").empty());
     Steps(2);
     EXPECT_EQ(gpHelper->CallsOf("Init").size(), 1u);

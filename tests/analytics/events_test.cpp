@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ads/Pop_SelfAD.h"
 #include "analytics/AnalyticsGA.h"
 #include "analytics/TalkingDataGA.h"
 #include "tests/analytics/analytics_fixture.h"
@@ -224,10 +225,15 @@ TEST_F(Events, TheShippedGameSendsThroughTheSimulatedSdk) {
     // The shipped record of the default channel names an app id: the SDK starts and drains.
     Boot(ChannelID::Other);
     AnalyticsGA::OnEvent("reg", "看广告", std::string("答案"));
+    // The self-promotion popup's events go through the facade the game's service set names.
+    ASSERT_TRUE(Pop_SelfAD::Services::Get().onEvent);
+    Pop_SelfAD::Services::Get().onEvent("onSelfAdShow", {{"参数", "1"}});
     Steps(3);
     ASSERT_EQ(TalkingData()->CallsOf("init").size(), 1u);
-    ASSERT_EQ(TalkingData()->events().size(), 1u);
+    ASSERT_EQ(TalkingData()->events().size(), 2u);
     EXPECT_EQ(TalkingData()->events()[0].eventId, "reg");
+    EXPECT_EQ(TalkingData()->events()[1].eventId, "onSelfAdShow");
+    EXPECT_EQ(TalkingData()->events()[1].parameters, (Params{{"参数", "String:1"}}));
 }
 
 }  // namespace

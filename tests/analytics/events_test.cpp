@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ads/Pop_SelfAD.h"
 #include "analytics/AnalyticsGA.h"
 #include "analytics/TalkingDataGA.h"
@@ -37,6 +39,10 @@ TEST_F(Events, EventsReachJavaAsHashMapsOfStringsAndDoubles) {
         {"int", ChannelID::TapTap, {{"Level", 5}}, Params{{"Level", "String:5"}}},
         {"float", ChannelID::TapTap, {{"ratio", 0.5f}}, Params{{"ratio", "Double:0.5"}}},
         {"small float", ChannelID::TapTap, {{"v", 1e-7f}}, Params{{"v", "Double:1e-07"}}},
+        {"infinite float",
+         ChannelID::TapTap,
+         {{"v", -HUGE_VALF}},
+         Params{{"v", "Double:-Infinity"}}},
         {"string",
          ChannelID::TapTap,
          {{"看广告", std::string("答案")}},

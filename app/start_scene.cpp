@@ -8,7 +8,12 @@
 #include "ads/MaxSdkPlugin.h"
 #include "ads/NativeCallBack.h"
 #include "ads/Pop_SelfAD.h"
+#include "analytics/AnalyticsGA.h"
+#include "analytics/AnalyticsServices.h"
+#include "analytics/InstallReferrer.h"
+#include "analytics/TalkingDataGA.h"
 #include "archive/ArchivePopups.h"
+#include "archive/CosSettings.h"
 #include "core/channel_id.h"
 #include "core/tools.h"
 #include "facade/AndroidJavaClassMgr.h"
@@ -74,6 +79,32 @@ void InstallServices() {
     };
     // Save archive: the snapshot popups' types, for their templates.
     K_SDK::RegisterArchivePopups();
+    // Analytics: started by the service facade; the Java messages' readers and the popup's
+    // events go to it.
+    K_SDK::AnalyticsServices::Install();
+    auto& receivers = NativeCallBack::Receivers::Get();
+    receivers.googlePlayInstallReferrer = [](const std::string& referrer) {
+        K_SDK::GooglePlayInstallReferrer().Parse(referrer);
+    };
+    receivers.metaInstallReferrer = [](const std::string& referrer) {
+        K_SDK::MetaInstallReferrer().Parse(referrer);
+    };
+    receivers.talkingDataInitSuc = [] { K_SDK::TalkingDataGA::onInitSuc(); };
+    Pop_SelfAD::Services::Get().onEvent = [](const std::string& eventId,
+                                             const std::map<std::string, std::string>& values) {
+        K_SDK::AnalyticsParameters parameters(values.begin(), values.end());
+        K_SDK::AnalyticsGA::OnEvent(eventId, parameters);
+    };
+    // What analytics and its neighbours ask of each other.
+    K_SDK::AnalyticsServices::Get().isAuth = [] {
+        return K_SDK::RealName::Authentication_Flow::isAuth();
+    };
+    K_SDK::RealName::AuthData::Services::Get().talkingDataInit = [] {
+        K_SDK::TalkingDataInit::a(K_SDK::KSDK::ChannelName());
+    };
+    K_SDK::CosSettings::Get().cosExc = [](const std::string& key, const std::string& value) {
+        K_SDK::CosAnalytics::CosExc(key, value);
+    };
 }
 
 }  // namespace game

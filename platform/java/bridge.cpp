@@ -9,7 +9,9 @@
 #include "platform/engine/registry.h"
 #include "platform/engine/scene_object.h"
 #include "platform/java/sim_ads.h"
+#include "platform/java/sim_analytics.h"
 #include "platform/java/sim_classes.h"
+#include "platform/java/sim_lang.h"
 #include "platform/java/sim_user_file.h"
 
 namespace java {
@@ -24,6 +26,13 @@ Value FunctionProxy::Invoke(std::string_view method, const Args& args) {
 
 const std::string& Object::className() const {
     return class_->name();
+}
+
+void Object::Release() {
+    if (released_) return;
+    released_ = true;
+    std::lock_guard guard(class_->lock_);
+    ++class_->released_;
 }
 
 Value Object::CallValue(std::string_view method, Args args) {
@@ -57,7 +66,15 @@ std::shared_ptr<Object> SimClass::Construct(const Args& args) {
         std::lock_guard guard(lock_);
         if (auto it = throws_.find("<init>"); it != throws_.end()) throw JavaException(it->second);
     }
-    return MakeObject(args);
+    std::shared_ptr<Object> object = MakeObject(args);
+    std::lock_guard guard(lock_);
+    ++made_;
+    return object;
+}
+
+std::size_t SimClass::HeldObjects() const {
+    std::lock_guard guard(lock_);
+    return made_ - released_;
 }
 
 Value SimClass::GetStatic(std::string_view field) {
@@ -126,6 +143,10 @@ void Runtime::RegisterDefaults() {
     for (auto& cls : MakeAdClasses())
         classes_[cls->name()] = std::move(cls);
     classes_[SimUserFileClass::kName] = std::make_shared<SimUserFileClass>();
+    for (auto& cls : MakeLangClasses())
+        classes_[cls->name()] = std::move(cls);
+    for (auto& cls : MakeAnalyticsClasses())
+        classes_[cls->name()] = std::move(cls);
 }
 
 void Runtime::Register(std::shared_ptr<SimClass> cls) {

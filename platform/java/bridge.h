@@ -81,8 +81,14 @@ class Object {
         return As<R>(CallValue(method, Args{Value(std::forward<A>(args))...}), method);
     }
 
+    // Drops the bridge's reference once the caller is done with the object; Java may then
+    // collect it. A second release does nothing.
+    void Release();
+    bool released() const { return released_; }
+
   private:
     std::shared_ptr<SimClass> class_;
+    bool released_ = false;
 };
 
 // One simulated Java class. It records every call with its arguments; a test's script may
@@ -113,6 +119,8 @@ class SimClass : public std::enable_shared_from_this<SimClass> {
     void ClearScript();
 
     std::vector<Call> Calls() const;
+    // Objects made with "new" that the caller has not released yet.
+    std::size_t HeldObjects() const;
     // The calls of one method, in order.
     std::vector<Call> CallsOf(std::string_view method) const;
     void ClearCalls();
@@ -128,9 +136,12 @@ class SimClass : public std::enable_shared_from_this<SimClass> {
   private:
     void Record(std::string_view method, bool isStatic, const Args& args);
 
+    friend class Object;
     std::string name_;
     mutable std::mutex lock_;
     std::vector<Call> calls_;
+    std::size_t made_ = 0;
+    std::size_t released_ = 0;
     std::map<std::string, Value, std::less<>> answers_;
     std::map<std::string, std::string, std::less<>> throws_;
 };

@@ -89,10 +89,21 @@ bool OnScreen(const engine::RectTransform* rect) {
     return true;
 }
 
+// The analytics start tells the developer, as warnings, which of the reporters this build
+// lacks have no id configured; that is the start working, not a complaint about the play.
+bool IsReporterNotice(const std::string& text) {
+    for (const char* notice :
+         {"AnalyzeAsset 中未发现 [友盟] 未配置跳过加载", "===未发现 [腾讯灯塔统计] 未配置跳过加载",
+          "==== Bugly AppID is NULL"})
+        if (text.find(notice) != std::string::npos) return true;
+    return false;
+}
+
 std::string Complaints(const engine::LogCapture& log) {
     std::string out;
     for (const engine::LogLine& line : log.lines())
-        if (line.type != engine::LogType::Log) out += line.text + "\n";
+        if (line.type != engine::LogType::Log && !IsReporterNotice(line.text))
+            out += line.text + "\n";
     return out;
 }
 

@@ -57,8 +57,10 @@ class AnalyticsRun : public ::testing::Test {
         K_SDK::RegisterOverlayTypes();
         K_SDK::KSDK::Services::Get() = {};
         game::InstallServices();
-        // Only the analytics start: ads and purchases have tests of their own.
+        // Only the analytics start: ads, purchases and the real-name step have tests of their
+        // own. A test of the whole shipped start puts the real-name step back.
         auto analyzeInit = K_SDK::KSDK::Services::Get().analyzeInit;
+        realNameStep = K_SDK::KSDK::Services::Get().realNameInit;
         K_SDK::KSDK::Services::Get() = {};
         K_SDK::KSDK::Services::Get().analyzeInit = analyzeInit;
         K_SDK::GetServerTime::Settings().haveNetwork = [] { return false; };
@@ -153,6 +155,8 @@ class AnalyticsRun : public ::testing::Test {
     fs::path dir;
     std::map<std::string, std::string> files;  // resources by path, over the shipped ones
     std::function<void()> beforeBoot;
+    // The service facade's real-name step, as the game's start-up installs it.
+    std::function<void()> realNameStep;
 };
 
 }  // namespace analytics_test

@@ -228,7 +228,9 @@ TEST_F(Events, WithoutAnAppIdTheSdkIsSkippedAndEventsWait) {
 }
 
 TEST_F(Events, TheShippedGameSendsThroughTheSimulatedSdk) {
-    // The shipped record of the default channel names an app id: the SDK starts and drains.
+    // The shipped record of the default channel names an app id: the SDK starts once the
+    // real-name step has passed (the default channel is exempt) and drains.
+    K_SDK::KSDK::Services::Get().realNameInit = realNameStep;
     Boot(ChannelID::Other);
     AnalyticsGA::OnEvent("reg", "看广告", std::string("答案"));
     // The self-promotion popup's events go through the facade the game's service set names.

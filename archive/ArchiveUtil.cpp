@@ -8,6 +8,7 @@
 #include "core/file_util.h"
 #include "core/platform.h"
 #include "core/tools.h"
+#include "net/KvData.h"
 #include "net/ZipHelper.h"
 #include "platform/engine/application.h"
 #include "platform/engine/log.h"
@@ -117,6 +118,9 @@ void ArchiveUtil::BakArchiv(const std::string& saveName) {
     fs::create_directories(folder, ec);
     const std::string zip = (folder / (name + ".zip")).string();
     if (auto& before = state.get().onSaveBefore) before();
+    // The zip reads the database file from another thread; statements still queued for the
+    // next frame would be missing from the snapshot.
+    KvData::Flush();
     ZipHelper::AsyncZip(
         Persistent(), zip,
         [zip](bool ok) {

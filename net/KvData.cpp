@@ -242,6 +242,10 @@ void KvData::Close() {
     SqlMgr::Instance()->Clear();
 }
 
+void KvData::Flush() {
+    SQLiteAndroid::DrainQueue();
+}
+
 std::string& StringUtil::GetShareStringBuilder() {
     static std::string SharedStringBuilder;
     SharedStringBuilder.clear();

@@ -59,6 +59,10 @@ class KvData {
     // Starts SqlMgr::Init as a routine on the store's persistent host object.
     static engine::RoutineHandle Open();
     static void Close();
+    // Runs the SQLite store's queued statements now instead of at the next frame, so that a
+    // copy of the database file taken right after holds every value set so far. The file and
+    // stored-settings places write at once and need nothing.
+    static void Flush();
 
     // A key may name a file when it is not empty, ".", nor holds "..", "/", "\", NUL or a
     // control character.

@@ -358,7 +358,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"TamperedSecretIsForbidden",
                   [](auto& k, auto&) { k.SetMode(fakes::KeyServicePeer::Mode::WrongSecret); }, 403},
         FaultCase{"ServerError",
-                  [](auto&, auto& s) { s.SetMode(fakes::StoragePeer::Mode::ServerError); }, 500}),
+                  [](auto&, auto& s) { s.SetMode(fakes::StoragePeer::Mode::ServerError); }, 500},
+        FaultCase{"NotFoundIsNoSuccess",
+                  [](auto&, auto& s) { s.SetMode(fakes::StoragePeer::Mode::NoSuchBucket); }, 404}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(CosOps, StorageNobodyListensOnIsAClientError) {

@@ -3,11 +3,18 @@
 // the snapshot has been unpacked.
 #include <zip.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <ctime>
 #include <fstream>
+#include <random>
 
 #include "archive/ArchiveUtil.h"
 #include "core/hooks.h"
+#include "net/KvData.h"
+#include "net/SqlMgr.h"
+#include "platform/java/sim_sqlite_helper.h"
 #include "platform/java/sim_user_file.h"
 #include "tests/archive/archive_fixture.h"
 
@@ -38,6 +45,50 @@ std::vector<std::string> Entries(const fs::path& zipPath) {
     return out;
 }
 
+// Writes every entry under prefix out to folder, by its path below prefix.
+void ExtractUnder(const fs::path& zipPath, const std::string& prefix, const fs::path& folder) {
+    int err = 0;
+    zip_t* z = zip_open(zipPath.c_str(), ZIP_RDONLY, &err);
+    ASSERT_NE(z, nullptr) << zipPath;
+    fs::create_directories(folder);
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        const std::string name = zip_get_name(z, static_cast<zip_uint64_t>(i), 0);
+        if (name.rfind(prefix, 0) != 0 || name.size() == prefix.size()) continue;
+        zip_stat_t st;
+        zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+        std::string bytes(static_cast<std::size_t>(st.size), '\0');
+        zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
+        ASSERT_NE(f, nullptr) << name;
+        EXPECT_EQ(zip_fread(f, bytes.data(), st.size), static_cast<zip_int64_t>(st.size));
+        zip_fclose(f);
+        std::ofstream(folder / name.substr(prefix.size()), std::ios::binary) << bytes;
+    }
+    zip_close(z);
+}
+
+// A disk that takes at most `bytes` more of any file, as a nearly full one would; writes past
+// it fail instead of raising SIGXFSZ.
+class DiskAlmostFull {
+  public:
+    explicit DiskAlmostFull(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved_;
+        small.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~DiskAlmostFull() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    DiskAlmostFull(const DiskAlmostFull&) = delete;
+    DiskAlmostFull& operator=(const DiskAlmostFull&) = delete;
+
+  private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
 std::string LocalDate(std::int64_t secs) {
     std::time_t t = static_cast<std::time_t>(secs);
     std::tm tm{};
@@ -62,6 +113,13 @@ class SnapshotRun : public ArchiveRun {
         Steps(3);
         StepUntil([] { return Korvane::Core::Loom::numThreads() == 0; });
         Steps(3);
+    }
+    // Waits for the zip workers without running a frame, so nothing queued for the next frame
+    // can run before they are done.
+    static void WaitForZipWorkers() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (Korvane::Core::Loom::numThreads() != 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
     }
     int JavaCalls(std::string_view method) const {
         return sim ? static_cast<int>(sim->CallsOf(method).size()) : 0;
@@ -134,6 +192,71 @@ TEST_F(SnapshotRun, SnapshotLeavesOutTheExcludedFoldersAndIsKept) {
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].FileName, "first save");
     EXPECT_EQ(list[0].CreationTime, LocalDate(1700000000));
+}
+
+// The key-value store in its SQLite place, opened as the game opens it, over the simulated
+// helper and a real database file in the persistent folder.
+class SnapshotWithSqlStore : public SnapshotRun {
+  protected:
+    SnapshotWithSqlStore() {
+        K_SDK::SqlMgr::Instance()->Dispose();
+        K_SDK::KvDataConfig::saveType = K_SDK::KvDataSaveType::Sql;
+        java::SQLiteHelperJava::SetFactory(
+            [this]() -> std::shared_ptr<java::SQLiteHelperJava> { return helper; });
+    }
+    ~SnapshotWithSqlStore() override {
+        K_SDK::SqlMgr::Instance()->Dispose();
+        java::SQLiteHelperJava::SetFactory(nullptr);
+        K_SDK::KvDataConfig::saveType = K_SDK::KvDataSaveType::Default;
+    }
+    // The rows of the database a snapshot holds, as the helper's JSON answer.
+    std::string RowsInSnapshot(const fs::path& kept) {
+        const fs::path out = dir / "unpacked";
+        ExtractUnder(kept, "korvane/db/", out);
+        java::SimSQLiteHelper reader;
+        reader.openDB((out / "data.db").string());
+        std::string rows;
+        reader.query("SELECT * FROM data", [&rows](const std::string& r) { rows = r; });
+        reader.closeDB();
+        return rows;
+    }
+
+    std::shared_ptr<java::SimSQLiteHelper> helper = std::make_shared<java::SimSQLiteHelper>();
+};
+
+TEST_F(SnapshotWithSqlStore, ValueSetInTheSameFrameIsInTheSnapshot) {
+    K_SDK::KvData::Open();
+    StepUntil([] { return K_SDK::SqlMgr::Instance()->IsInit(); });
+    ASSERT_TRUE(K_SDK::SqlMgr::Instance()->IsInit());
+    K_SDK::KvData::SetString("level", "set-just-before-the-snapshot");
+    ArchiveUtil::BakArchiv("same frame");
+    WaitForZipWorkers();
+    Settle();
+    const fs::path kept = dir / "kept" / "same frame.zip";
+    ASSERT_TRUE(fs::exists(kept));
+    const std::string rows = RowsInSnapshot(kept);
+    EXPECT_NE(rows.find("set-just-before-the-snapshot"), std::string::npos) << rows;
+}
+
+TEST_F(SnapshotRun, FailedZipLeavesNoFileAndReportsTheFailure) {
+    // Incompressible, so the zip outgrows what the disk still takes.
+    std::mt19937 random(7);
+    std::string noise(400000, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    WriteFile(data / "korvane" / "korvane.data", noise);
+    {
+        DiskAlmostFull disk(64 * 1024);
+        ArchiveUtil::BakArchiv("too big");
+        WaitForZipWorkers();
+    }
+    Settle();
+    EXPECT_EQ(JavaCalls("BakArchiv"), 0);
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, "存档压缩失败!"));
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(data / "zip", ec))
+        ADD_FAILURE() << "left behind: " << entry.path();
+    EXPECT_FALSE(fs::exists(dir / "kept" / "too big.zip"));
 }
 
 struct NameCase {

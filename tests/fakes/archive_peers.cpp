@@ -448,6 +448,12 @@ void StoragePeer::Serve(const httplib::Request& req, httplib::Response& res) {
         res.set_content(ErrorXml("InternalError", "storage failed"), "application/xml");
         return;
     }
+    if (mode_ == Mode::NoSuchBucket) {
+        res.status = 404;
+        res.set_content(ErrorXml("NoSuchBucket", "The specified bucket does not exist."),
+                        "application/xml");
+        return;
+    }
     const std::string bucket = host.substr(0, host.find(".cos."));
     const std::string key = req.path.size() > 1 ? req.path.substr(1) : std::string{};
     auto& objects = buckets_[bucket];

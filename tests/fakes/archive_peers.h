@@ -112,7 +112,9 @@ class TimePeer : public LoopbackPeer {
 
 class StoragePeer : public LoopbackPeer {
   public:
-    enum class Mode { Normal, ServerError };
+    // NoSuchBucket answers every signed request 404 with the XML error body, as a bucket
+    // that is gone would.
+    enum class Mode { Normal, ServerError, NoSuchBucket };
 
     // Credentials are those the key service issued; the window is checked against now.
     StoragePeer(const KeyServicePeer& keys, std::int64_t now);

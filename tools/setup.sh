@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build pkg-config g++ clang-format
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-  libzip-dev libpng-dev libssl-dev libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev openssl
+  libzip-dev zlib1g-dev libpng-dev libssl-dev libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev openssl
   fonts-wqy-microhei
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev xvfb xauth
 )

@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "accounts/AccountSettings.h"
 #include "accounts/AuthData.h"
@@ -15,10 +17,14 @@
 #include "accounts/AuthenticationAsset.h"
 #include "accounts/IdCardRules.h"
 #include "accounts/LoginMgr.h"
+#include "accounts/NonageRequest.h"
+#include "accounts/PermissionCallbacks.h"
 #include "accounts/Pop_Authentication.h"
 #include "accounts/Pop_NonageTip.h"
 #include "accounts/Pop_PermissionsRequest.h"
+#include "accounts/UserPermissionRequest.h"
 #include "app/start_scene.h"
+#include "core/build_setting.h"
 #include "core/channel_id.h"
 #include "core/server_time_state.h"
 #include "core/tools.h"
@@ -472,6 +478,127 @@ TEST_F(RealNameRoad, TheContentPopupShowsItsTitleAndCloses) {
         Steps(1);
         EXPECT_EQ(Popup("Pop_ContentTip"), nullptr);
     }
+}
+
+// The pages a web view was asked for: the desktop's list or the device's Java helper.
+std::vector<std::string> OpenedPages() {
+    std::vector<std::string> pages = engine::Application::openedURLs();
+    if (auto utils = java::Runtime::Get().Find("com.korvane.sdk.AppUtils"))
+        for (const auto& call : utils->CallsOf("ShowWeb"))
+            if (!call.args.empty())
+                if (const auto* url = std::get_if<std::string>(&call.args[0]))
+                    pages.push_back(*url);
+    return pages;
+}
+
+TEST_F(RealNameRoad, PageButtonsLogAndOpenTheirAddresses) {
+    Boot(ChannelID::Oppo, Saturday(10, 0));
+    const std::string notice = "https://notice.test/nonage.html";
+    struct Case {
+        const char* name;
+        int button;
+        const char* line;
+        std::string page;
+    };
+    for (const Case& c :
+         {Case{"terms", 1, "点击 用户协议 按钮", K_SDK::BuildSetting::TermsUrl()},
+          Case{"privacy", 2, "点击 隐私政策 按钮", K_SDK::BuildSetting::PrivacyUrl()},
+          Case{"notice first", 1, "点击 未成年通知 按钮", notice},
+          Case{"notice second", 2, "点击 未成年通知 按钮", notice}}) {
+        SCOPED_TRACE(c.name);
+        engine::SceneObject* page = engine::SceneObject::Create("Page", nullptr, true);
+        page->SetActive(false);
+        auto* one = engine::SceneObject::Create("One", page, true)->AddComponent<engine::Button>();
+        auto* two = engine::SceneObject::Create("Two", page, true)->AddComponent<engine::Button>();
+        if (std::string(c.line) == "点击 未成年通知 按钮") {
+            auto* request = page->AddComponent<RN::NonageRequest>();
+            request->m_Url1 = notice;
+            request->m_Button1 = engine::Ref<engine::Button>(one);
+            request->m_Button2 = engine::Ref<engine::Button>(two);
+        } else {
+            auto* request = page->AddComponent<RN::UserPermissionRequest>();
+            request->m_Button1 = engine::Ref<engine::Button>(one);
+            request->m_Button2 = engine::Ref<engine::Button>(two);
+        }
+        page->SetActive(true);
+        const std::size_t before = OpenedPages().size();
+        (c.button == 1 ? one : two)->onClick.Invoke();
+        EXPECT_TRUE(log.Contains(c.line));
+        const std::vector<std::string> pages = OpenedPages();
+        if (c.page.rfind("https://", 0) == 0) {
+            ASSERT_EQ(pages.size(), before + 1);
+            EXPECT_EQ(pages.back(), c.page);
+        } else {
+            EXPECT_EQ(pages.size(), before);
+        }
+        // Disabled, the page's buttons do nothing.
+        page->SetActive(false);
+        (c.button == 1 ? one : two)->onClick.Invoke();
+        EXPECT_EQ(OpenedPages().size(), pages.size());
+        engine::Destroy(page);
+    }
+}
+
+TEST_F(RealNameRoad, PermissionResultsReachTheirEvents) {
+    struct Case {
+        const char* name;
+        const char* method;
+        bool forGoodHandled;
+        const char* expected;  // the event that fires: "granted", "denied", "for good"
+    };
+    for (const Case& c : {
+             Case{"granted", "onPermissionGranted", true, "granted"},
+             Case{"denied", "onPermissionDenied", true, "denied"},
+             Case{"denied for good", "onPermissionDeniedAndDontAskAgain", true, "for good"},
+             Case{"for good without its handler", "onPermissionDeniedAndDontAskAgain", false,
+                  "denied"},
+         }) {
+        SCOPED_TRACE(c.name);
+        RN::PermissionCallbacks callbacks;
+        std::vector<std::string> fired;
+        std::mutex m;
+        auto record = [&](const char* what) {
+            return [&, what](const std::string& name) {
+                std::lock_guard lock(m);
+                fired.push_back(std::string(what) + ":" + name);
+            };
+        };
+        callbacks.PermissionGranted.Add(record("granted"));
+        callbacks.PermissionDenied.Add(record("denied"));
+        const int token = callbacks.PermissionDeniedAndDontAskAgain.Add(record("for good"));
+        if (!c.forGoodHandled) callbacks.PermissionDeniedAndDontAskAgain.Remove(token);
+        // The platform answers on a Java thread.
+        std::thread java([&] {
+            callbacks.Invoke(c.method, {std::string("android.permission.READ_PHONE_STATE")});
+        });
+        java.join();
+        EXPECT_EQ(fired, std::vector<std::string>{std::string(c.expected) +
+                                                  ":android.permission.READ_PHONE_STATE"});
+    }
+    RN::PermissionCallbacks callbacks;
+    EXPECT_NO_THROW(callbacks.Invoke("onPermissionGranted", {}));
+    EXPECT_THROW(callbacks.Invoke("onSomethingElse", {std::string("x")}), java::JavaException);
+}
+
+TEST_F(RealNameRoad, TheConsentPopupClosesWhenEveryAskedNameIsAnswered) {
+    Boot(ChannelID::Oppo, Saturday(10, 0));
+    bool closed = false;
+    RN::Pop_PermissionsRequest::Open(
+        [&] { closed = true; },
+        {"android.permission.READ_PHONE_STATE", "android.permission.READ_EXTERNAL_STORAGE"});
+    engine::SceneObject* pop = Popup("Pop_PermissionsRequest");
+    ASSERT_NE(pop, nullptr);
+    auto* request = pop->GetComponent<RN::Pop_PermissionsRequest>();
+    ASSERT_NE(request->permissionCallbacks, nullptr);
+    request->permissionCallbacks->Invoke("onPermissionGranted",
+                                         {std::string("android.permission.READ_PHONE_STATE")});
+    EXPECT_FALSE(closed);
+    request->permissionCallbacks->Invoke("onPermissionDeniedAndDontAskAgain",
+                                         {std::string("android.permission.READ_EXTERNAL_STORAGE")});
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(request->den, std::vector<std::string>{"android.permission.READ_EXTERNAL_STORAGE"});
+    Steps(1);
+    EXPECT_EQ(Popup("Pop_PermissionsRequest"), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "accounts/AuthData.h"
 #include "accounts/AuthenticationAsset.h"
+#include "accounts/AuthenticationTest.h"
 #include "accounts/LoginMgr.h"
 #include "accounts/NonageRequest.h"
 #include "accounts/Pop_Authentication.h"
@@ -33,6 +34,8 @@ void InstallAccounts() {
         r.Register<TapTap>();
         r.Register<UserPermissionRequest>();
         r.Register<NonageRequest>();
+        r.Register<Korvane::Authentication::AuthenticationTest>();
+        r.Register<Korvane::Authentication::AuthenticationTest2>();
         AuthenticationAsset::Install();
         Korvane::GooglePGS::InstallLoginBridges();
     });

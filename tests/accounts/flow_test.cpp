@@ -15,6 +15,7 @@
 #include "accounts/AuthData.h"
 #include "accounts/Authentication.h"
 #include "accounts/AuthenticationAsset.h"
+#include "accounts/AuthenticationTest.h"
 #include "accounts/IdCardRules.h"
 #include "accounts/LoginMgr.h"
 #include "accounts/NonageRequest.h"
@@ -599,6 +600,68 @@ TEST_F(RealNameRoad, TheConsentPopupClosesWhenEveryAskedNameIsAnswered) {
     EXPECT_EQ(request->den, std::vector<std::string>{"android.permission.READ_EXTERNAL_STORAGE"});
     Steps(1);
     EXPECT_EQ(Popup("Pop_PermissionsRequest"), nullptr);
+}
+
+// The developer test scene's buttons: every check, query and report reaches the relay, which
+// opens and verifies each as it does the game's own requests.
+TEST_F(RealNameRoad, TheTestComponentsReachEveryRoute) {
+    Boot(ChannelID::Baidu, Saturday(10, 0));
+    Agree();
+    ASSERT_TRUE(StepUntil([] { return Popup("Pop_Authentication") != nullptr; }));
+    struct Case {
+        const char* name;
+        std::function<void(engine::SceneObject*)> press;
+        const char* route;
+        const char* path;
+        const char* line;
+    };
+    auto testCase = [](int index) {
+        return [index](engine::SceneObject* o) {
+            o->GetComponent<Korvane::Authentication::AuthenticationTest>()->RunCase(index);
+        };
+    };
+    auto normal = [](void (Korvane::Authentication::AuthenticationTest2::*fn)()) {
+        return [fn](engine::SceneObject* o) {
+            (o->GetComponent<Korvane::Authentication::AuthenticationTest2>()->*fn)();
+        };
+    };
+    const std::vector<Case> cases = {
+        {"test check", testCase(0), "check", "/test/authentication/check/k7Q2", "认证成功"},
+        {"test check 3", testCase(2), "check", "/test/authentication/check/k7Q2", "认证成功"},
+        {"test query", testCase(3), "query", "/test/authentication/query/k7Q2", "查询成功"},
+        {"test report online", testCase(6), "report", "/test/collection/loginout/k7Q2",
+         "Authentication Loginout: 200"},
+        {"test report offline", testCase(7), "report", "/test/collection/loginout/k7Q2",
+         "Authentication Loginout: 200"},
+        {"check", normal(&Korvane::Authentication::AuthenticationTest2::OnCheck), "check",
+         "/idcard/authentication/check", "认证成功"},
+        {"query", normal(&Korvane::Authentication::AuthenticationTest2::OnQuery), "query",
+         "/idcard/authentication/query", "查询成功"},
+        {"report online", normal(&Korvane::Authentication::AuthenticationTest2::OnReportOnline),
+         "report", "/behavior/collection/loginout", "Authentication Loginout: 200"},
+        {"report offline", normal(&Korvane::Authentication::AuthenticationTest2::OnReportOffline),
+         "report", "/behavior/collection/loginout", "Authentication Loginout: 200"},
+    };
+    engine::SceneObject* scene = engine::SceneObject::Create("AuthenticationTestScene");
+    scene->AddComponent<Korvane::Authentication::AuthenticationTest>()->testCode = "k7Q2";
+    scene->AddComponent<Korvane::Authentication::AuthenticationTest2>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The test routes are taken by a build whose service asset is marked as a test one.
+        Authentication::isTest = std::string(c.path).rfind("/test/", 0) == 0;
+        log.Clear();
+        relay.Script({RealNameRelay::Answer::Passed("pi-test-2")});
+        const std::size_t before = relay.Received().size();
+        c.press(scene);
+        ASSERT_TRUE(StepUntil([&] { return log.Contains(c.line); }));
+        const auto seen = relay.Received();
+        ASSERT_EQ(seen.size(), before + 1);
+        EXPECT_EQ(seen.back().route, c.route);
+        EXPECT_EQ(seen.back().path, c.path);
+        EXPECT_EQ(seen.back().fault, "");
+    }
+    Authentication::isTest = false;
+    EXPECT_EQ(Faults(), std::vector<std::string>{});
 }
 
 }  // namespace

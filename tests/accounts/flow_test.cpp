@@ -664,4 +664,40 @@ TEST_F(RealNameRoad, TheTestComponentsReachEveryRoute) {
     EXPECT_EQ(Faults(), std::vector<std::string>{});
 }
 
+// A player whose identity file survived but whose stored settings were lost meets the quick
+// confirmation; cancel takes it off the overlay and the identity popup follows.
+TEST_F(RealNameRoad, CancelOnTheQuickConfirmationLeavesTheOverlay) {
+    relay.Script({RealNameRelay::Answer::Passed("pi-test-3")});
+    Boot(ChannelID::Baidu, Saturday(10, 0));
+    Agree();
+    Submit("测试成年", Id("11010519900101003"));
+    ASSERT_TRUE(StepUntil([] { return RN::Authentication_Flow::isAuth(); }));
+    run.reset();
+    fs::remove(dir / "data" / "prefs.json");
+
+    Boot(ChannelID::Baidu, Saturday(10, 0));
+    Agree();
+    ASSERT_TRUE(StepUntil([] { return Popup("Pop_AlreadyRegister") != nullptr; }));
+    Click(Popup("Pop_AlreadyRegister"), "Panel/Btn_Cancel");
+    ASSERT_TRUE(StepUntil([] { return Popup("Pop_Authentication") != nullptr; }));
+    EXPECT_EQ(Popup("Pop_AlreadyRegister"), nullptr);
+}
+
+// A minor let in at 20:59:30 is stopped when the allowed hour ends on the server clock.
+TEST_F(RealNameRoad, AMinorAdmittedLateIsStoppedWhenTheHourEnds) {
+    relay.Script({RealNameRelay::Answer::Passed("pi-minor")});
+    Boot(ChannelID::Baidu, Saturday(20, 59) + 30);
+    Agree();
+    Submit("测试未成年", Id("11010520150601004"));
+    ASSERT_TRUE(StepUntil([] { return RN::Authentication_Flow::isAuth(); }));
+    ASSERT_TRUE(StepUntil([&] { return web.Count("/api/getHolidayDate.php") > 0; }));
+    Steps(5);
+    EXPECT_EQ(Popup("Pop_NonageTip"), nullptr);
+    ASSERT_LT(K_SDK::Tools::GetServerTime(), Saturday(21, 0));
+    // The server clock moves with the engine's time.
+    while (K_SDK::Tools::GetServerTime() < Saturday(21, 0))
+        Steps(1, 1.0f);
+    ASSERT_TRUE(StepUntil([] { return Popup("Pop_NonageTip") != nullptr; }));
+}
+
 }  // namespace

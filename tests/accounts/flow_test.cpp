@@ -16,6 +16,7 @@
 #include "accounts/Authentication.h"
 #include "accounts/AuthenticationAsset.h"
 #include "accounts/AuthenticationTest.h"
+#include "accounts/FacebookSDK_Check.h"
 #include "accounts/IdCardRules.h"
 #include "accounts/LoginMgr.h"
 #include "accounts/NonageRequest.h"
@@ -698,6 +699,28 @@ TEST_F(RealNameRoad, AMinorAdmittedLateIsStoppedWhenTheHourEnds) {
     while (K_SDK::Tools::GetServerTime() < Saturday(21, 0))
         Steps(1, 1.0f);
     ASSERT_TRUE(StepUntil([] { return Popup("Pop_NonageTip") != nullptr; }));
+}
+
+// The flow entered again while it runs (the app's start and a later entry) stays one flow:
+// one consent popup, which agreeing once clears.
+TEST_F(RealNameRoad, OneFlowRoutineAtATime) {
+    Boot(ChannelID::Baidu, Saturday(10, 0));
+    ASSERT_TRUE(StepUntil([] { return Popup("Pop_PermissionsRequest") != nullptr; }));
+    ASSERT_TRUE(RN::Authentication_Flow::isFlowRunning());
+    RN::Authentication_Flow::Init(nullptr);
+    Steps(3);
+    Click(Popup("Pop_PermissionsRequest"), "Panel/Btn_Permissions");
+    ASSERT_TRUE(StepUntil([] { return Popup("Pop_Authentication") != nullptr; }));
+    Steps(3);
+    EXPECT_EQ(Popup("Pop_PermissionsRequest"), nullptr) << "a second consent popup";
+}
+
+// The shipped social login settings carry no app id: the install referrer is told none.
+TEST_F(RealNameRoad, TheShippedSocialSettingsGiveNoAppId) {
+    Boot(ChannelID::GooglePlay, Saturday(10, 0));
+    EXPECT_FALSE(Korvane::GooglePGS::FacebookSDK_Check::HaveFBSDK());
+    EXPECT_EQ(Korvane::GooglePGS::FacebookSDK_Check::FbId(), std::nullopt);
+    EXPECT_TRUE(log.Contains("===FacebookSettings appIds 私有属性未找到。"));
 }
 
 }  // namespace

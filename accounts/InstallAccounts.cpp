@@ -2,11 +2,14 @@
 
 #include "accounts/AuthData.h"
 #include "accounts/AuthenticationAsset.h"
+#include "accounts/AuthenticationTest.h"
 #include "accounts/LoginMgr.h"
+#include "accounts/NonageRequest.h"
 #include "accounts/Pop_Authentication.h"
 #include "accounts/Pop_NonageTip.h"
 #include "accounts/Pop_PermissionsRequest.h"
 #include "accounts/TapTap.h"
+#include "accounts/UserPermissionRequest.h"
 #include "facade/Authentication_Flow.h"
 #include "facade/KSDK.h"
 #include "platform/engine/registry.h"
@@ -29,6 +32,10 @@ void InstallAccounts() {
         r.Register<Sol_PermissionCell>();
         r.Register<Pop_ContentTip>();
         r.Register<TapTap>();
+        r.Register<UserPermissionRequest>();
+        r.Register<NonageRequest>();
+        r.Register<Korvane::Authentication::AuthenticationTest>();
+        r.Register<Korvane::Authentication::AuthenticationTest2>();
         AuthenticationAsset::Install();
         Korvane::GooglePGS::InstallLoginBridges();
     });

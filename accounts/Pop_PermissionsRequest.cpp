@@ -146,6 +146,34 @@ void Pop_PermissionsRequest::Start() {
     ShowAnim();
 }
 
+void Pop_PermissionsRequest::OnEnable() {
+    permissionCallbacks = std::make_shared<PermissionCallbacks>();
+    permissionCallbacks->PermissionGranted.Add(
+        [this](const std::string& name) { OnPermissionGranted(name); });
+    permissionCallbacks->PermissionDenied.Add(
+        [this](const std::string& name) { OnPermissionDenied(name); });
+    permissionCallbacks->PermissionDeniedAndDontAskAgain.Add(
+        [this](const std::string& name) { OnPermissionDenied(name); });
+}
+
+void Pop_PermissionsRequest::OnDisable() {
+    permissionCallbacks.reset();
+}
+
+void Pop_PermissionsRequest::OnPermissionGranted(const std::string& permission) {
+    Answered(permission, false);
+}
+
+void Pop_PermissionsRequest::OnPermissionDenied(const std::string& permission) {
+    Answered(permission, true);
+}
+
+void Pop_PermissionsRequest::Answered(const std::string& permission, bool denied) {
+    std::erase(waiteRequest, permission);
+    if (denied) den.push_back(permission);
+    if (waiteRequest.empty()) Close();
+}
+
 void Pop_PermissionsRequest::OnBtn_Refuse() {
     K_SDK::Authentication_Flow::ShowMsg("须同意才能进入游戏");
 }

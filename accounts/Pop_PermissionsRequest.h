@@ -3,9 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "accounts/PermissionCallbacks.h"
 #include "facade/OverlayPopups.h"
 #include "platform/engine/object.h"
 #include "platform/engine/registry.h"
@@ -53,6 +55,11 @@ class Pop_PermissionsRequest : public AuthenticationPopBase {
     void OnBtn_Permissions();
     void OnBtn_OpenLog();
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    // The platform's answers for one asked name.
+    void OnPermissionGranted(const std::string& permission);
+    void OnPermissionDenied(const std::string& permission);
 
     engine::Ref<Sol_PermissionCell> Sol_PermissionCellTemplate;
     engine::Ref<engine::Transform> Tran_PermissionsContent;
@@ -64,9 +71,12 @@ class Pop_PermissionsRequest : public AuthenticationPopBase {
     std::vector<std::string> waiteRequest;
     std::vector<std::string> den;
     int touchCount = 0;
+    // Made while the popup is enabled; the permission request itself does not take it.
+    std::shared_ptr<PermissionCallbacks> permissionCallbacks;
 
   private:
     void Close();
+    void Answered(const std::string& permission, bool denied);
     PermissionCfg cfg_;
     std::vector<engine::Ref<Sol_PermissionCell>> solPermissionCells_;
     std::function<void()> closeAction_;

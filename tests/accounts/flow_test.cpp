@@ -6,19 +6,27 @@
 
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "accounts/AccountSettings.h"
 #include "accounts/AuthData.h"
 #include "accounts/Authentication.h"
 #include "accounts/AuthenticationAsset.h"
+#include "accounts/AuthenticationTest.h"
+#include "accounts/FacebookSDK_Check.h"
 #include "accounts/IdCardRules.h"
 #include "accounts/LoginMgr.h"
+#include "accounts/NonageRequest.h"
+#include "accounts/PermissionCallbacks.h"
 #include "accounts/Pop_Authentication.h"
 #include "accounts/Pop_NonageTip.h"
 #include "accounts/Pop_PermissionsRequest.h"
+#include "accounts/UserPermissionRequest.h"
 #include "app/start_scene.h"
+#include "core/build_setting.h"
 #include "core/channel_id.h"
 #include "core/server_time_state.h"
 #include "core/tools.h"
@@ -472,6 +480,247 @@ TEST_F(RealNameRoad, TheContentPopupShowsItsTitleAndCloses) {
         Steps(1);
         EXPECT_EQ(Popup("Pop_ContentTip"), nullptr);
     }
+}
+
+// The pages a web view was asked for: the desktop's list or the device's Java helper.
+std::vector<std::string> OpenedPages() {
+    std::vector<std::string> pages = engine::Application::openedURLs();
+    if (auto utils = java::Runtime::Get().Find("com.korvane.sdk.AppUtils"))
+        for (const auto& call : utils->CallsOf("ShowWeb"))
+            if (!call.args.empty())
+                if (const auto* url = std::get_if<std::string>(&call.args[0]))
+                    pages.push_back(*url);
+    return pages;
+}
+
+TEST_F(RealNameRoad, PageButtonsLogAndOpenTheirAddresses) {
+    Boot(ChannelID::Oppo, Saturday(10, 0));
+    const std::string notice = "https://notice.test/nonage.html";
+    struct Case {
+        const char* name;
+        int button;
+        const char* line;
+        std::string page;
+    };
+    for (const Case& c :
+         {Case{"terms", 1, "点击 用户协议 按钮", K_SDK::BuildSetting::TermsUrl()},
+          Case{"privacy", 2, "点击 隐私政策 按钮", K_SDK::BuildSetting::PrivacyUrl()},
+          Case{"notice first", 1, "点击 未成年通知 按钮", notice},
+          Case{"notice second", 2, "点击 未成年通知 按钮", notice}}) {
+        SCOPED_TRACE(c.name);
+        engine::SceneObject* page = engine::SceneObject::Create("Page", nullptr, true);
+        page->SetActive(false);
+        auto* one = engine::SceneObject::Create("One", page, true)->AddComponent<engine::Button>();
+        auto* two = engine::SceneObject::Create("Two", page, true)->AddComponent<engine::Button>();
+        if (std::string(c.line) == "点击 未成年通知 按钮") {
+            auto* request = page->AddComponent<RN::NonageRequest>();
+            request->m_Url1 = notice;
+            request->m_Button1 = engine::Ref<engine::Button>(one);
+            request->m_Button2 = engine::Ref<engine::Button>(two);
+        } else {
+            auto* request = page->AddComponent<RN::UserPermissionRequest>();
+            request->m_Button1 = engine::Ref<engine::Button>(one);
+            request->m_Button2 = engine::Ref<engine::Button>(two);
+        }
+        page->SetActive(true);
+        const std::size_t before = OpenedPages().size();
+        (c.button == 1 ? one : two)->onClick.Invoke();
+        EXPECT_TRUE(log.Contains(c.line));
+        const std::vector<std::string> pages = OpenedPages();
+        if (c.page.rfind("https://", 0) == 0) {
+            ASSERT_EQ(pages.size(), before + 1);
+            EXPECT_EQ(pages.back(), c.page);
+        } else {
+            EXPECT_EQ(pages.size(), before);
+        }
+        // Disabled, the page's buttons do nothing.
+        page->SetActive(false);
+        (c.button == 1 ? one : two)->onClick.Invoke();
+        EXPECT_EQ(OpenedPages().size(), pages.size());
+        engine::Destroy(page);
+    }
+}
+
+TEST_F(RealNameRoad, PermissionResultsReachTheirEvents) {
+    struct Case {
+        const char* name;
+        const char* method;
+        bool forGoodHandled;
+        const char* expected;  // the event that fires: "granted", "denied", "for good"
+    };
+    for (const Case& c : {
+             Case{"granted", "onPermissionGranted", true, "granted"},
+             Case{"denied", "onPermissionDenied", true, "denied"},
+             Case{"denied for good", "onPermissionDeniedAndDontAskAgain", true, "for good"},
+             Case{"for good without its handler", "onPermissionDeniedAndDontAskAgain", false,
+                  "denied"},
+         }) {
+        SCOPED_TRACE(c.name);
+        RN::PermissionCallbacks callbacks;
+        std::vector<std::string> fired;
+        std::mutex m;
+        auto record = [&](const char* what) {
+            return [&, what](const std::string& name) {
+                std::lock_guard lock(m);
+                fired.push_back(std::string(what) + ":" + name);
+            };
+        };
+        callbacks.PermissionGranted.Add(record("granted"));
+        callbacks.PermissionDenied.Add(record("denied"));
+        const int token = callbacks.PermissionDeniedAndDontAskAgain.Add(record("for good"));
+        if (!c.forGoodHandled) callbacks.PermissionDeniedAndDontAskAgain.Remove(token);
+        // The platform answers on a Java thread.
+        std::thread java([&] {
+            callbacks.Invoke(c.method, {std::string("android.permission.READ_PHONE_STATE")});
+        });
+        java.join();
+        EXPECT_EQ(fired, std::vector<std::string>{std::string(c.expected) +
+                                                  ":android.permission.READ_PHONE_STATE"});
+    }
+    RN::PermissionCallbacks callbacks;
+    EXPECT_NO_THROW(callbacks.Invoke("onPermissionGranted", {}));
+    EXPECT_THROW(callbacks.Invoke("onSomethingElse", {std::string("x")}), java::JavaException);
+}
+
+TEST_F(RealNameRoad, TheConsentPopupClosesWhenEveryAskedNameIsAnswered) {
+    Boot(ChannelID::Oppo, Saturday(10, 0));
+    bool closed = false;
+    RN::Pop_PermissionsRequest::Open(
+        [&] { closed = true; },
+        {"android.permission.READ_PHONE_STATE", "android.permission.READ_EXTERNAL_STORAGE"});
+    engine::SceneObject* pop = Popup("Pop_PermissionsRequest");
+    ASSERT_NE(pop, nullptr);
+    auto* request = pop->GetComponent<RN::Pop_PermissionsRequest>();
+    ASSERT_NE(request->permissionCallbacks, nullptr);
+    request->permissionCallbacks->Invoke("onPermissionGranted",
+                                         {std::string("android.permission.READ_PHONE_STATE")});
+    EXPECT_FALSE(closed);
+    request->permissionCallbacks->Invoke("onPermissionDeniedAndDontAskAgain",
+                                         {std::string("android.permission.READ_EXTERNAL_STORAGE")});
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(request->den, std::vector<std::string>{"android.permission.READ_EXTERNAL_STORAGE"});
+    Steps(1);
+    EXPECT_EQ(Popup("Pop_PermissionsRequest"), nullptr);
+}
+
+// The developer test scene's buttons: every check, query and report reaches the relay, which
+// opens and verifies each as it does the game's own requests.
+TEST_F(RealNameRoad, TheTestComponentsReachEveryRoute) {
+    Boot(ChannelID::Baidu, Saturday(10, 0));
+    Agree();
+    ASSERT_TRUE(StepUntil([] { return Popup("Pop_Authentication") != nullptr; }));
+    struct Case {
+        const char* name;
+        std::function<void(engine::SceneObject*)> press;
+        const char* route;
+        const char* path;
+        const char* line;
+    };
+    auto testCase = [](int index) {
+        return [index](engine::SceneObject* o) {
+            o->GetComponent<Korvane::Authentication::AuthenticationTest>()->RunCase(index);
+        };
+    };
+    auto normal = [](void (Korvane::Authentication::AuthenticationTest2::*fn)()) {
+        return [fn](engine::SceneObject* o) {
+            (o->GetComponent<Korvane::Authentication::AuthenticationTest2>()->*fn)();
+        };
+    };
+    const std::vector<Case> cases = {
+        {"test check", testCase(0), "check", "/test/authentication/check/k7Q2", "认证成功"},
+        {"test check 3", testCase(2), "check", "/test/authentication/check/k7Q2", "认证成功"},
+        {"test query", testCase(3), "query", "/test/authentication/query/k7Q2", "查询成功"},
+        {"test report online", testCase(6), "report", "/test/collection/loginout/k7Q2",
+         "Authentication Loginout: 200"},
+        {"test report offline", testCase(7), "report", "/test/collection/loginout/k7Q2",
+         "Authentication Loginout: 200"},
+        {"check", normal(&Korvane::Authentication::AuthenticationTest2::OnCheck), "check",
+         "/idcard/authentication/check", "认证成功"},
+        {"query", normal(&Korvane::Authentication::AuthenticationTest2::OnQuery), "query",
+         "/idcard/authentication/query", "查询成功"},
+        {"report online", normal(&Korvane::Authentication::AuthenticationTest2::OnReportOnline),
+         "report", "/behavior/collection/loginout", "Authentication Loginout: 200"},
+        {"report offline", normal(&Korvane::Authentication::AuthenticationTest2::OnReportOffline),
+         "report", "/behavior/collection/loginout", "Authentication Loginout: 200"},
+    };
+    engine::SceneObject* scene = engine::SceneObject::Create("AuthenticationTestScene");
+    scene->AddComponent<Korvane::Authentication::AuthenticationTest>()->testCode = "k7Q2";
+    scene->AddComponent<Korvane::Authentication::AuthenticationTest2>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The test routes are taken by a build whose service asset is marked as a test one.
+        Authentication::isTest = std::string(c.path).rfind("/test/", 0) == 0;
+        log.Clear();
+        relay.Script({RealNameRelay::Answer::Passed("pi-test-2")});
+        const std::size_t before = relay.Received().size();
+        c.press(scene);
+        ASSERT_TRUE(StepUntil([&] { return log.Contains(c.line); }));
+        const auto seen = relay.Received();
+        ASSERT_EQ(seen.size(), before + 1);
+        EXPECT_EQ(seen.back().route, c.route);
+        EXPECT_EQ(seen.back().path, c.path);
+        EXPECT_EQ(seen.back().fault, "");
+    }
+    Authentication::isTest = false;
+    EXPECT_EQ(Faults(), std::vector<std::string>{});
+}
+
+// A player whose identity file survived but whose stored settings were lost meets the quick
+// confirmation; cancel takes it off the overlay and the identity popup follows.
+TEST_F(RealNameRoad, CancelOnTheQuickConfirmationLeavesTheOverlay) {
+    relay.Script({RealNameRelay::Answer::Passed("pi-test-3")});
+    Boot(ChannelID::Baidu, Saturday(10, 0));
+    Agree();
+    Submit("测试成年", Id("11010519900101003"));
+    ASSERT_TRUE(StepUntil([] { return RN::Authentication_Flow::isAuth(); }));
+    run.reset();
+    fs::remove(dir / "data" / "prefs.json");
+
+    Boot(ChannelID::Baidu, Saturday(10, 0));
+    Agree();
+    ASSERT_TRUE(StepUntil([] { return Popup("Pop_AlreadyRegister") != nullptr; }));
+    Click(Popup("Pop_AlreadyRegister"), "Panel/Btn_Cancel");
+    ASSERT_TRUE(StepUntil([] { return Popup("Pop_Authentication") != nullptr; }));
+    EXPECT_EQ(Popup("Pop_AlreadyRegister"), nullptr);
+}
+
+// A minor let in at 20:59:30 is stopped when the allowed hour ends on the server clock.
+TEST_F(RealNameRoad, AMinorAdmittedLateIsStoppedWhenTheHourEnds) {
+    relay.Script({RealNameRelay::Answer::Passed("pi-minor")});
+    Boot(ChannelID::Baidu, Saturday(20, 59) + 30);
+    Agree();
+    Submit("测试未成年", Id("11010520150601004"));
+    ASSERT_TRUE(StepUntil([] { return RN::Authentication_Flow::isAuth(); }));
+    ASSERT_TRUE(StepUntil([&] { return web.Count("/api/getHolidayDate.php") > 0; }));
+    Steps(5);
+    EXPECT_EQ(Popup("Pop_NonageTip"), nullptr);
+    ASSERT_LT(K_SDK::Tools::GetServerTime(), Saturday(21, 0));
+    // The server clock moves with the engine's time.
+    while (K_SDK::Tools::GetServerTime() < Saturday(21, 0))
+        Steps(1, 1.0f);
+    ASSERT_TRUE(StepUntil([] { return Popup("Pop_NonageTip") != nullptr; }));
+}
+
+// The flow entered again while it runs (the app's start and a later entry) stays one flow:
+// one consent popup, which agreeing once clears.
+TEST_F(RealNameRoad, OneFlowRoutineAtATime) {
+    Boot(ChannelID::Baidu, Saturday(10, 0));
+    ASSERT_TRUE(StepUntil([] { return Popup("Pop_PermissionsRequest") != nullptr; }));
+    ASSERT_TRUE(RN::Authentication_Flow::isFlowRunning());
+    RN::Authentication_Flow::Init(nullptr);
+    Steps(3);
+    Click(Popup("Pop_PermissionsRequest"), "Panel/Btn_Permissions");
+    ASSERT_TRUE(StepUntil([] { return Popup("Pop_Authentication") != nullptr; }));
+    Steps(3);
+    EXPECT_EQ(Popup("Pop_PermissionsRequest"), nullptr) << "a second consent popup";
+}
+
+// The shipped social login settings carry no app id: the install referrer is told none.
+TEST_F(RealNameRoad, TheShippedSocialSettingsGiveNoAppId) {
+    Boot(ChannelID::GooglePlay, Saturday(10, 0));
+    EXPECT_FALSE(Korvane::GooglePGS::FacebookSDK_Check::HaveFBSDK());
+    EXPECT_EQ(Korvane::GooglePGS::FacebookSDK_Check::FbId(), std::nullopt);
+    EXPECT_TRUE(log.Contains("===FacebookSettings appIds 私有属性未找到。"));
 }
 
 }  // namespace

@@ -215,6 +215,7 @@ void RealNameRelay::Handle(const void* request, void* response, const std::strin
     Seen seen;
     seen.route = route;
     seen.method = req.method;
+    seen.path = req.path;
     seen.rawBody = req.body;
     seen.fault = Check(request, route, seen);
     Answer answer = Answer::Pending();

@@ -35,6 +35,7 @@ class RealNameRelay {
     struct Seen {
         std::string route;  // "check", "query", "report"
         std::string method;
+        std::string path;  // with the test code on the test routes
         std::string rawBody;
         std::string plain;  // the opened body
         std::string ai;     // of the query string

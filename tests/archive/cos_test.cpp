@@ -9,6 +9,7 @@
 #include "core/json_util.h"
 #include "net/UserData.h"
 #include "tests/archive/archive_fixture.h"
+#include "tests/support/files.h"
 
 namespace archive_test {
 namespace {
@@ -16,15 +17,8 @@ namespace {
 using Project = CosMgr::CosProjectName;
 using Region = CosMgr::CosRegionType;
 
-void WriteFile(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test_support::ReadFile;
+using test_support::WriteFile;
 
 // --- access paths, object keys and the credential ---------------------------------------
 

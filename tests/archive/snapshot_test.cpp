@@ -17,6 +17,7 @@
 #include "platform/java/sim_sqlite_helper.h"
 #include "platform/java/sim_user_file.h"
 #include "tests/archive/archive_fixture.h"
+#include "tests/support/files.h"
 
 namespace archive_test {
 namespace {
@@ -24,15 +25,8 @@ namespace {
 using K_SDK::ArchiveDataInfo;
 using K_SDK::ArchiveUtil;
 
-void WriteFile(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test_support::ReadFile;
+using test_support::WriteFile;
 
 std::vector<std::string> Entries(const fs::path& zipPath) {
     std::vector<std::string> out;

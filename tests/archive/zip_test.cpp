@@ -9,21 +9,15 @@
 #include "net/KvData.h"
 #include "platform/zip/zip.h"
 #include "tests/archive/archive_fixture.h"
+#include "tests/support/files.h"
 
 namespace archive_test {
 namespace {
 
 using K_SDK::CosZipUtil;
 
-void WriteFile(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test_support::ReadFile;
+using test_support::WriteFile;
 
 std::string Noise(std::size_t n) {
     std::mt19937 gen(7);

@@ -8,6 +8,7 @@
 #include "ads/MaxSdkPlugin.h"
 #include "ads/NativeCallBack.h"
 #include "ads/Pop_SelfAD.h"
+#include "ads/Pop_SelfADRequest.h"
 #include "analytics/AnalyticsGA.h"
 #include "analytics/AnalyticsServices.h"
 #include "analytics/InstallReferrer.h"
@@ -18,6 +19,8 @@
 #include "core/tools.h"
 #include "facade/AndroidJavaClassMgr.h"
 #include "facade/KSDK.h"
+#include "feedback/RateMgr.h"
+#include "feedback/RemoteConfig.h"
 #include "game/levels/LevelTypes.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/ShellTypes.h"
@@ -104,6 +107,19 @@ void InstallServices() {
     };
     K_SDK::CosSettings::Get().cosExc = [](const std::string& key, const std::string& value) {
         K_SDK::CosAnalytics::CosExc(key, value);
+    };
+    // Rating and remote config: the rating popup's type and the review manager made after the
+    // first scene; the remote values and flags that the self-promotion request and the
+    // install-referrer forwarding read.
+    K_SDK::RateMgr::Install();
+    K_SDK::AnalyticsServices::Get().isFirebaseInitSuc = [] {
+        return K_SDK::RemoteConfig::isFirebaseInitSuc();
+    };
+    SelfADRequest::Services::Get().isFetchComplete = [] {
+        return K_SDK::RemoteConfig::isFetchComplete();
+    };
+    SelfADRequest::Services::Get().remoteString = [](const std::string& key) {
+        return K_SDK::RemoteConfig::GetString(key).value_or("");
     };
 }
 

@@ -52,6 +52,11 @@ int FakeReviewService::requests() const {
     return requests_;
 }
 
+std::vector<double> FakeReviewService::requestTimes() const {
+    std::lock_guard guard(lock_);
+    return requestTimes_;
+}
+
 std::vector<std::int64_t> FakeReviewService::launchedTickets() const {
     std::lock_guard guard(lock_);
     return launched_;
@@ -67,6 +72,8 @@ ReviewErrorCode FakeReviewService::Next(std::deque<ReviewErrorCode>& script) {
 std::shared_ptr<ReviewOperation> FakeReviewService::RequestReviewFlow() {
     std::lock_guard guard(lock_);
     ++requests_;
+    engine::Engine* e = engine::Engine::Current();
+    requestTimes_.push_back(e ? e->time().time : 0);
     const ReviewErrorCode code = Next(requestScript_);
     std::shared_ptr<ReviewTicket> ticket;
     if (code == ReviewErrorCode::NoError)

@@ -21,6 +21,8 @@ class FakeReviewService : public ReviewService {
     void ScriptLaunches(const std::vector<ReviewErrorCode>& codes);
 
     int requests() const;
+    // The engine's game time at each request.
+    std::vector<double> requestTimes() const;
     // The tickets the launches were given, by serial (0: none).
     std::vector<std::int64_t> launchedTickets() const;
 
@@ -35,6 +37,7 @@ class FakeReviewService : public ReviewService {
     std::deque<ReviewErrorCode> requestScript_;
     std::deque<ReviewErrorCode> launchScript_;
     int requests_ = 0;
+    std::vector<double> requestTimes_;
     std::int64_t lastSerial_ = 0;
     std::vector<std::int64_t> launched_;
 };

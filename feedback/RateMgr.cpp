@@ -57,11 +57,16 @@ void RateMgr::SetUp() {
 }
 
 void RateMgr::StartRequests(int maxTries) {
-    if (requestLoop_.running()) return;
-    requestLoop_ = engine::StartRoutine(this, IReqReview(maxTries), "IReqReview");
+    if (requestLoop_.running()) {
+        // A launch's few tries become the start-up's endless ones; never the other way.
+        if (maxTries == 0) requestCap_ = 0;
+        return;
+    }
+    requestCap_ = maxTries;
+    requestLoop_ = engine::StartRoutine(this, IReqReview(), "IReqReview");
 }
 
-engine::Routine RateMgr::IReqReview(int maxTries) {
+engine::Routine RateMgr::IReqReview() {
     for (int tries = 1;; ++tries) {
         const std::shared_ptr<vendor::ReviewService> manager = _reviewManager();
         if (!manager) co_return;
@@ -74,7 +79,7 @@ engine::Routine RateMgr::IReqReview(int maxTries) {
         ++failedRequests_;
         engine::LogInfo(std::string("Google RequestReviewFlow : ") +
                         vendor::ReviewErrorCodeName(request->Error()));
-        if (maxTries > 0 && tries >= maxTries) co_return;
+        if (requestCap_ > 0 && tries >= requestCap_) co_return;
         co_await engine::WaitForSeconds(kRetryDelay);
     }
 }

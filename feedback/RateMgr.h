@@ -40,12 +40,13 @@ class RateMgr : public Korvane::Core::MonoSingleton<RateMgr> {
     void SetUp();
     // Starts the request loop unless one runs; maxTries 0 asks until a ticket comes.
     void StartRequests(int maxTries);
-    engine::Routine IReqReview(int maxTries);
+    engine::Routine IReqReview();
     engine::Routine LaunchReviewFlow();
 
     engine::RoutineHandle requestLoop_;
     engine::RoutineHandle launch_;
     int failedRequests_ = 0;
+    int requestCap_ = 0;  // tries of the running loop; 0: until a ticket comes
 };
 
 }  // namespace K_SDK

@@ -283,5 +283,22 @@ TEST_F(Review, AShowReviewDuringTheStartUpLoopLaunchesOnceItsTicketComes) {
     EXPECT_EQ(Rate()->_playReviewInfo, nullptr);
 }
 
+TEST_F(Review, AShowReviewBeforeTheStartUpAsksLeavesTheStartUpLoopAskingOnAfterIt) {
+    review->ScriptRequests(std::vector<ReviewErrorCode>(50, ReviewErrorCode::NetworkError));
+    Start(ChannelID::GooglePlay);
+    Advance(1);
+    Rate()->ShowReview("");
+    Advance(12);
+    EXPECT_FALSE(Rate()->IsLaunching());
+    EXPECT_TRUE(Logged("no review ticket after 3 tries, opening the store page"));
+    ASSERT_TRUE(Rate()->IsRequesting());
+    const int asked = review->requests();
+    Advance(9);
+    EXPECT_EQ(review->requests(), asked + 3);
+    const std::vector<double> times = review->requestTimes();
+    for (std::size_t i = 1; i < times.size(); ++i)
+        EXPECT_NEAR(times[i] - times[i - 1], 3.0, 0.25) << i;
+}
+
 }  // namespace
 }  // namespace feedback_test

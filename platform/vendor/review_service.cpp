@@ -25,20 +25,20 @@ const char* ReviewErrorCodeName(ReviewErrorCode code) {
     switch (code) {
         case ReviewErrorCode::NoError:
             return "NoError";
-        case ReviewErrorCode::ErrorRequestingFlow:
-            return "ErrorRequestingFlow";
-        case ReviewErrorCode::ErrorLaunchingFlow:
-            return "ErrorLaunchingFlow";
-        case ReviewErrorCode::PlayStoreNotFound:
-            return "PlayStoreNotFound";
+        case ReviewErrorCode::RequestRefused:
+            return "RequestRefused";
+        case ReviewErrorCode::LaunchFailed:
+            return "LaunchFailed";
+        case ReviewErrorCode::StoreMissing:
+            return "StoreMissing";
         case ReviewErrorCode::InvalidRequest:
             return "InvalidRequest";
         case ReviewErrorCode::NetworkError:
             return "NetworkError";
-        case ReviewErrorCode::ApiNotAvailable:
-            return "ApiNotAvailable";
+        case ReviewErrorCode::TooOld:
+            return "TooOld";
     }
-    return "ErrorRequestingFlow";
+    return "RequestRefused";
 }
 
 std::shared_ptr<ReviewService> ReviewService::Current() {

@@ -11,15 +11,15 @@ namespace vendor {
 
 enum class ReviewErrorCode {
     NoError = 0,
-    ErrorRequestingFlow = 1,
-    ErrorLaunchingFlow = 2,
-    PlayStoreNotFound = 3,
-    InvalidRequest = 4,
+    RequestRefused = 1,  // the store would not give a ticket now
+    LaunchFailed = 2,    // the review could not be shown
+    StoreMissing = 3,    // no store app on the device
+    InvalidRequest = 4,  // a launch without a ticket
     NetworkError = 5,
-    ApiNotAvailable = 6,
+    TooOld = 6,  // the store app is too old for in-app reviews
 };
 
-// The code's member name ("NetworkError"); a value without one gives "ErrorRequestingFlow".
+// The code's member name ("NetworkError"); a value without one gives "RequestRefused".
 const char* ReviewErrorCodeName(ReviewErrorCode code);
 
 // What a granted request gives: it allows one launch of the review flow.

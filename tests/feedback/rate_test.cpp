@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
 class Review : public FeedbackRun {};
 
 TEST_F(Review, TheStartUpMakesTheManagerAndAsksForATicketAfterThreeSecondsRetryingEveryThree) {
-    review->ScriptRequests({ReviewErrorCode::NetworkError, ReviewErrorCode::PlayStoreNotFound});
+    review->ScriptRequests({ReviewErrorCode::NetworkError, ReviewErrorCode::StoreMissing});
     Start(ChannelID::GooglePlay);
     ASSERT_NE(Rate(), nullptr);
     const double started = GameTime();
@@ -172,7 +172,7 @@ TEST_F(Review, TheStartUpMakesTheManagerAndAsksForATicketAfterThreeSecondsRetryi
     EXPECT_NEAR(times[1] - times[0], 3.0, 0.25);
     EXPECT_NEAR(times[2] - times[1], 3.0, 0.25);
     EXPECT_TRUE(Logged("Google RequestReviewFlow : NetworkError"));
-    EXPECT_TRUE(Logged("Google RequestReviewFlow : PlayStoreNotFound"));
+    EXPECT_TRUE(Logged("Google RequestReviewFlow : StoreMissing"));
     ASSERT_NE(Rate()->_playReviewInfo, nullptr);
     EXPECT_FALSE(Rate()->IsRequesting());
     Advance(10);
@@ -195,11 +195,11 @@ TEST_F(Review, ShowReviewLaunchesWithTheHeldTicketDropsItAndTheNextAsksAnew) {
     Advance(3.5);
     ASSERT_NE(Rate()->_playReviewInfo, nullptr);
     const auto first = Rate()->_playReviewInfo->serial;
-    review->ScriptLaunches({ReviewErrorCode::ErrorLaunchingFlow});
+    review->ScriptLaunches({ReviewErrorCode::LaunchFailed});
     Rate()->ShowReview("unused");
     Steps(3);
     EXPECT_EQ(review->launchedTickets(), std::vector<std::int64_t>{first});
-    EXPECT_TRUE(Logged("===启用评价结果: ErrorLaunchingFlow"));
+    EXPECT_TRUE(Logged("===启用评价结果: LaunchFailed"));
     EXPECT_EQ(Rate()->_playReviewInfo, nullptr);
     EXPECT_FALSE(Rate()->IsLaunching());
 

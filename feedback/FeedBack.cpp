@@ -217,6 +217,7 @@ void FeedBack::Send(const std::string& contact, const std::string& feedback,
                 return;
             }
             if (callBack) callBack(false);
+            Log::w("FeedBack: no robot took the report; sending it by e-mail");
             EmailFeedback::Send(contact, feedback);
         });
     });

@@ -23,6 +23,8 @@ namespace K_SDK {
 
 using Korvane::Core::Json;
 
+namespace {
+
 // What differs between the two robots.
 struct Robot {
     const char* name;
@@ -32,6 +34,8 @@ struct Robot {
     void (*upData)(std::shared_ptr<RobotReport>);
     engine::Routine (*post)(std::shared_ptr<RobotReport>, std::string);
 };
+
+}  // namespace
 
 struct RobotReport {
     const Robot* robot = nullptr;

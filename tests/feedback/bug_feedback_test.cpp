@@ -7,12 +7,14 @@
 #include <set>
 
 #include "app/start_scene.h"
+#include "assets/ABMgr.h"
 #include "core/hooks.h"
 #include "core/tools.h"
 #include "facade/OverlayPopups.h"
 #include "feedback/FeedBack.h"
 #include "feedback/FeedBackWebHookAsset.h"
 #include "feedback/Pop_BugFeedback.h"
+#include "platform/engine/bundle.h"
 #include "platform/engine/ui/selectable.h"
 #include "tests/archive/archive_fixture.h"
 #include "tests/fakes/webhook_peer.h"
@@ -431,6 +433,45 @@ TEST_F(FeedbackRun, OpeningPopsInAndCloseRemovesThePopup) {
     pop->gameObject()->Find("Panel/Btn_Close")->GetComponent<engine::Button>()->onClick.Invoke();
     Step(0.02f);
     EXPECT_EQ(OpenPopups(), 0);
+}
+
+class Host : public engine::Component {};
+
+engine::Routine RunAssetInit() {
+    co_await ABMgr::Init();
+}
+
+// The texts stay hidden until the service font comes with the "font" bundle the facade loads
+// once the asset library runs; the shipped bundle holds it, so the popup becomes legible.
+TEST_F(FeedbackRun, TextsShowInTheServiceFontOnceItArrives) {
+    const char* content = std::getenv("GAME_TEST_CONTENT");
+    ASSERT_NE(content, nullptr);
+    const fs::path shipped = fs::path(content) / "StreamingAssets" / "Android" / "font";
+    if (!fs::exists(shipped)) GTEST_SKIP() << "no packed font bundle (no system CJK font)";
+    fs::create_directories(dir / "StreamingAssets" / "Android");
+    fs::copy_file(shipped, dir / "StreamingAssets" / "Android" / "font");
+    engine::Application::set_streamingAssetsPath((dir / "StreamingAssets").string());
+    K_SDK::KSDK* sdk = K_SDK::KSDK::Instance();
+    ASSERT_NE(sdk, nullptr);
+    Pop_BugFeedback* pop = Open();
+    ASSERT_NE(pop, nullptr);
+    ASSERT_EQ(pop->texts.size(), 7u);
+    for (int i = 0; i < 5; ++i)
+        Step(0.1f);
+    ASSERT_EQ(sdk->font(), nullptr);
+    EXPECT_FALSE(pop->m_TitleText->enabled()) << "hidden while the font is missing";
+    auto handle = engine::StartRoutine(engine::SceneObject::Create("host")->AddComponent<Host>(),
+                                       RunAssetInit());
+    for (int i = 0; i < 40 && (handle.running() || !pop->m_TitleText->enabled()); ++i)
+        Step(0.02f);
+    ASSERT_NE(sdk->font(), nullptr);
+    EXPECT_NE(sdk->font()->name.find("HanSans"), std::string::npos) << sdk->font()->name;
+    for (const auto& t : pop->texts) {
+        ASSERT_TRUE(t);
+        EXPECT_TRUE(t->enabled()) << t->gameObject()->name();
+        EXPECT_EQ(t->font, sdk->font());
+    }
+    engine::AssetBundle::UnloadAllAssetBundles(false);
 }
 
 // --- reports in flight together ------------------------------------------------------------

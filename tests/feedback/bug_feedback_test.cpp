@@ -209,6 +209,13 @@ INSTANTIATE_TEST_SUITE_P(
                                   std::nullopt}),
     test_support::NamedBy<&ContactCase::name>());
 
+// Pasted text can be far longer than the field shows; the check answers without running out
+// of stack on it.
+TEST(ContactPatterns, AnswerForHugeTexts) {
+    EXPECT_FALSE(Pop_BugFeedback::IsEmail(std::string(200000, 'a') + "@mail.example.com"));
+    EXPECT_FALSE(Pop_BugFeedback::IsQQ(std::string(200000, '1')));
+}
+
 TEST_F(FeedbackRun, AnEmptyDescriptionIsRefusedWithTheToast) {
     Report("12345", "");
     EXPECT_EQ(toasts, std::vector<std::string>{"反馈内容不能为空"});

@@ -397,6 +397,17 @@ TEST_F(FeedbackRun, BodiesCarryTheReportMemberByMemberWithTheUploadedObject) {
     EXPECT_EQ(feishu[0].body, feishuExpected) << feishu[0].body.dump();
 }
 
+// Bytes that are no UTF-8 (a broken paste) still give a body, with replacement characters.
+TEST_F(FeedbackRun, ADescriptionThatIsNoUtf8IsSentWithReplacements) {
+    Report("12345", "broken \xff\xfe paste");
+    PumpUntilResults(1);
+    EXPECT_EQ(toasts, (std::vector<std::string>{kSending, kSent}));
+    const auto ding = CallsOf(Robot::DingTalk);
+    ASSERT_EQ(ding.size(), 1u);
+    const std::string text = ding[0].body["markdown"]["text"];
+    EXPECT_NE(text.find("- 内容:broken \uFFFD\uFFFD paste\n"), std::string::npos) << text;
+}
+
 // --- texts by channel and language ---------------------------------------------------------
 
 TEST_F(FeedbackRun, OnGooglePlayThePopupIsEnglishWhateverTheLanguage) {

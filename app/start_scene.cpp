@@ -19,6 +19,7 @@
 #include "core/tools.h"
 #include "facade/AndroidJavaClassMgr.h"
 #include "facade/KSDK.h"
+#include "feedback/Pop_BugFeedback.h"
 #include "feedback/RateMgr.h"
 #include "feedback/RemoteConfig.h"
 #include "game/levels/LevelTypes.h"
@@ -82,6 +83,8 @@ void InstallServices() {
     };
     // Save archive: the snapshot popups' types, for their templates.
     K_SDK::RegisterArchivePopups();
+    // Bug feedback: the popup's type, for its template.
+    K_SDK::RegisterFeedbackTypes();
     // Analytics: started by the service facade; the Java messages' readers and the popup's
     // events go to it.
     K_SDK::AnalyticsServices::Install();

@@ -38,9 +38,9 @@ constexpr const char* kSent = "反馈发送成功";
 constexpr const char* kFailed = "反馈发送失败";
 constexpr const char* kMailLine = "no robot took the report; sending it by e-mail";
 
-class FeedbackRun : public ArchiveRun {
+class BugFeedbackRun : public ArchiveRun {
   protected:
-    FeedbackRun() {
+    BugFeedbackRun() {
         game::InstallServices();
         web::Settings().hostRemap.push_back(
             {robots.HostPort(), "127.0.0.1:" + std::to_string(robots.port())});
@@ -57,7 +57,7 @@ class FeedbackRun : public ArchiveRun {
         std::ofstream(dir / "data" / "korvane" / "save.json") << R"({"level":7})";
         engine::Application::set_systemLanguage(engine::SystemLanguage::ChineseSimplified);
     }
-    ~FeedbackRun() override {
+    ~BugFeedbackRun() override {
         // The addresses carry the robots' tokens: no line may show them.
         for (const auto& line : log.lines()) {
             EXPECT_EQ(line.text.find("test-token"), std::string::npos) << line.text;
@@ -164,7 +164,7 @@ void PrintTo(const ContactCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ContactCheck : public FeedbackRun, public ::testing::WithParamInterface<ContactCase> {};
+class ContactCheck : public BugFeedbackRun, public ::testing::WithParamInterface<ContactCase> {};
 
 TEST_P(ContactCheck, AcceptedContactsAreSentWithTheirPrefix) {
     const ContactCase& c = GetParam();
@@ -216,7 +216,7 @@ TEST(ContactPatterns, AnswerForHugeTexts) {
     EXPECT_FALSE(Pop_BugFeedback::IsQQ(std::string(200000, '1')));
 }
 
-TEST_F(FeedbackRun, AnEmptyDescriptionIsRefusedWithTheToast) {
+TEST_F(BugFeedbackRun, AnEmptyDescriptionIsRefusedWithTheToast) {
     Report("12345", "");
     EXPECT_EQ(toasts, std::vector<std::string>{"反馈内容不能为空"});
     for (int i = 0; i < 20; ++i)
@@ -237,7 +237,7 @@ void PrintTo(const ChainCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class Chain : public FeedbackRun, public ::testing::WithParamInterface<ChainCase> {};
+class Chain : public BugFeedbackRun, public ::testing::WithParamInterface<ChainCase> {};
 
 TEST_P(Chain, EachRobotFailureMovesOnAndTheCallerHearsOnce) {
     const ChainCase& c = GetParam();
@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"Feishu garbage", {Reply::Garbage}, {Reply::Garbage}, false, 1}),
     test_support::NamedBy<&ChainCase::name>());
 
-TEST_F(FeedbackRun, WithoutAddressesTheCallerHearsFalseAtOnceWithoutUpload) {
+TEST_F(BugFeedbackRun, WithoutAddressesTheCallerHearsFalseAtOnceWithoutUpload) {
     SetUrls("", "");
     Report("12345", "stuck");
     // Answered inside the press, before the sending toast.
@@ -282,7 +282,7 @@ TEST_F(FeedbackRun, WithoutAddressesTheCallerHearsFalseAtOnceWithoutUpload) {
     EXPECT_TRUE(robots.Calls().empty());
 }
 
-TEST_F(FeedbackRun, WithoutTheAssetTheBuildSettingsAreUsed) {
+TEST_F(BugFeedbackRun, WithoutTheAssetTheBuildSettingsAreUsed) {
     webhookAsset.reset();
     Korvane::Core::CoreHooks::Get().loadTextResource =
         [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
@@ -293,7 +293,7 @@ TEST_F(FeedbackRun, WithoutTheAssetTheBuildSettingsAreUsed) {
     EXPECT_EQ(robots.Count(Robot::DingTalk), 1);
 }
 
-TEST_F(FeedbackRun, AWebhookAddressOtherThanHttpsIsRefused) {
+TEST_F(BugFeedbackRun, AWebhookAddressOtherThanHttpsIsRefused) {
     std::string plain = robots.DingTalkUrl();
     plain.replace(0, 5, "http");
     SetUrls(plain, robots.FeishuUrl());
@@ -306,7 +306,7 @@ TEST_F(FeedbackRun, AWebhookAddressOtherThanHttpsIsRefused) {
     EXPECT_EQ(Uploads(), 1) << "no upload for the refused robot";
 }
 
-TEST_F(FeedbackRun, AStalledRobotTimesOutAndTheNextIsTried) {
+TEST_F(BugFeedbackRun, AStalledRobotTimesOutAndTheNextIsTried) {
     K_SDK::FeedBackSettings::Get().timeoutSeconds = 3;
     robots.Script(Robot::DingTalk, {Reply::Stall});
     Report("12345", "stuck");
@@ -326,7 +326,7 @@ TEST_F(FeedbackRun, AStalledRobotTimesOutAndTheNextIsTried) {
 
 // --- the bodies --------------------------------------------------------------------------
 
-TEST_F(FeedbackRun, BodiesCarryTheReportMemberByMemberWithTheUploadedObject) {
+TEST_F(BugFeedbackRun, BodiesCarryTheReportMemberByMemberWithTheUploadedObject) {
     robots.Script(Robot::DingTalk, {Reply::Refuse});
     Report("a.b@c.d.ef", "第七关的门打不开 [x](y)");
     PumpUntilResults(1);
@@ -398,7 +398,7 @@ TEST_F(FeedbackRun, BodiesCarryTheReportMemberByMemberWithTheUploadedObject) {
 }
 
 // Bytes that are no UTF-8 (a broken paste) still give a body, with replacement characters.
-TEST_F(FeedbackRun, ADescriptionThatIsNoUtf8IsSentWithReplacements) {
+TEST_F(BugFeedbackRun, ADescriptionThatIsNoUtf8IsSentWithReplacements) {
     Report("12345", "broken \xff\xfe paste");
     PumpUntilResults(1);
     EXPECT_EQ(toasts, (std::vector<std::string>{kSending, kSent}));
@@ -410,7 +410,7 @@ TEST_F(FeedbackRun, ADescriptionThatIsNoUtf8IsSentWithReplacements) {
 
 // --- texts by channel and language ---------------------------------------------------------
 
-TEST_F(FeedbackRun, OnGooglePlayThePopupIsEnglishWhateverTheLanguage) {
+TEST_F(BugFeedbackRun, OnGooglePlayThePopupIsEnglishWhateverTheLanguage) {
     K_SDK::Tools::SetChannelID(static_cast<int>(ChannelID::GooglePlay));
     Pop_BugFeedback* pop = Open();
     ASSERT_NE(pop, nullptr);
@@ -425,7 +425,7 @@ TEST_F(FeedbackRun, OnGooglePlayThePopupIsEnglishWhateverTheLanguage) {
     EXPECT_EQ(toasts, (std::vector<std::string>{"Email Error", "sending", "send successfully"}));
 }
 
-TEST_F(FeedbackRun, ElsewhereTheButtonFollowsTheSystemLanguage) {
+TEST_F(BugFeedbackRun, ElsewhereTheButtonFollowsTheSystemLanguage) {
     Pop_BugFeedback* zh = Open();
     ASSERT_NE(zh, nullptr);
     EXPECT_EQ(zh->m_btnText->text(), "提交");
@@ -438,7 +438,7 @@ TEST_F(FeedbackRun, ElsewhereTheButtonFollowsTheSystemLanguage) {
     EXPECT_EQ(de->m_btnText->text(), "Submit");
 }
 
-TEST_F(FeedbackRun, OpeningPopsInAndCloseRemovesThePopup) {
+TEST_F(BugFeedbackRun, OpeningPopsInAndCloseRemovesThePopup) {
     Pop_BugFeedback* pop = Open();
     ASSERT_NE(pop, nullptr);
     engine::Transform* node = pop->m_PopOpenTweenNode.get();
@@ -461,7 +461,7 @@ engine::Routine RunAssetInit() {
 
 // The texts stay hidden until the service font comes with the "font" bundle the facade loads
 // once the asset library runs; the shipped bundle holds it, so the popup becomes legible.
-TEST_F(FeedbackRun, TextsShowInTheServiceFontOnceItArrives) {
+TEST_F(BugFeedbackRun, TextsShowInTheServiceFontOnceItArrives) {
     const char* content = std::getenv("GAME_TEST_CONTENT");
     ASSERT_NE(content, nullptr);
     const fs::path shipped = fs::path(content) / "StreamingAssets" / "Android" / "font";
@@ -494,7 +494,7 @@ TEST_F(FeedbackRun, TextsShowInTheServiceFontOnceItArrives) {
 
 // --- reports in flight together ------------------------------------------------------------
 
-TEST_F(FeedbackRun, TwoReportsInFlightEachKeepTheirBodyAndHearOnce) {
+TEST_F(BugFeedbackRun, TwoReportsInFlightEachKeepTheirBodyAndHearOnce) {
     // The first report's DingTalk post is accepted, the second's refused, and Feishu refuses.
     robots.Script(Robot::DingTalk, {Reply::Accept, Reply::Refuse});
     robots.Script(Robot::Feishu, {Reply::Refuse});
@@ -519,7 +519,7 @@ TEST_F(FeedbackRun, TwoReportsInFlightEachKeepTheirBodyAndHearOnce) {
     EXPECT_EQ(ResultToasts(), 2);
 }
 
-TEST_F(FeedbackRun, TwoCallersInFlightEachGetTheirOwnResultOnce) {
+TEST_F(BugFeedbackRun, TwoCallersInFlightEachGetTheirOwnResultOnce) {
     robots.Script(Robot::DingTalk, {Reply::Refuse, Reply::Accept});
     robots.Script(Robot::Feishu, {Reply::Refuse});
     std::vector<bool> first, second;

@@ -57,8 +57,9 @@ class Raw {
   public:
     Raw(const fs::path& path, int keys) {
         sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        Exec("CREATE TABLE IF NOT EXISTS data (key TEXT, valueType INTEGER, valueInt INTEGER, "
-             "valueString TEXT, valueFloat REAL, valueLong TEXT)");
+        Exec(
+            "CREATE TABLE IF NOT EXISTS data (key TEXT, valueType INTEGER, valueInt INTEGER, "
+            "valueString TEXT, valueFloat REAL, valueLong TEXT)");
         Exec("CREATE INDEX IF NOT EXISTS data_key ON data (key)");
         update_ = Prepare(
             "UPDATE data SET valueType = ?, valueString = ?, valueInt = NULL, valueLong = NULL, "
@@ -122,8 +123,8 @@ struct Figures {
 void Print(const char* what, int keys, const std::vector<double>& ours,
            const std::vector<double>& raw) {
     const double o = Median(ours), r = Median(raw);
-    std::printf("%6d keys  %-6s ours %9.0f /s  raw SQLite %9.0f /s  ratio %.2f\n", keys, what, o,
-                r, o / r);
+    std::printf("%6d keys  %-6s ours %9.0f /s  raw SQLite %9.0f /s  ratio %.2f\n", keys, what, o, r,
+                o / r);
 }
 
 void Compare(const fs::path& work, int keys) {
@@ -162,7 +163,8 @@ void Compare(const fs::path& work, int keys) {
         std::size_t seen = 0;
         ours.read.push_back(
             Rate(kReads, [&](int i) { seen += mgr->GetString(KeyOf(i % keys)).size(); }));
-        theirs.read.push_back(Rate(kReads, [&](int i) { seen += raw.Read(KeyOf(i % keys)).size(); }));
+        theirs.read.push_back(
+            Rate(kReads, [&](int i) { seen += raw.Read(KeyOf(i % keys)).size(); }));
         if (seen == 0) std::fprintf(stderr, "nothing read\n");
     }
     Print("write", keys, ours.write, theirs.write);

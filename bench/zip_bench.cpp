@@ -63,8 +63,7 @@ void MakeLargeTree(const fs::path& root) {
         WriteFile(root / ("d" + std::to_string(i % 5)) / ("f" + std::to_string(i) + ".txt"),
                   Content(rng, 100 + rng() % 3000));
     for (int i = 0; i < 3; ++i)
-        WriteFile(root / "big" / ("large" + std::to_string(i) + ".log"),
-                  Content(rng, 6u << 20));
+        WriteFile(root / "big" / ("large" + std::to_string(i) + ".log"), Content(rng, 6u << 20));
     std::string noise(6u << 20, '\0');
     for (char& c : noise)
         c = static_cast<char>(rng());
@@ -119,8 +118,8 @@ void Compare(const char* name, const fs::path& tree, const fs::path& work) {
             return ok;
         }));
         fs::remove_all(outTheirs);
-        unzipTheirs.push_back(
-            Seconds([&] { return Run("unzip -q -o " + Quote(theirs) + " -d " + Quote(outTheirs)); }));
+        unzipTheirs.push_back(Seconds(
+            [&] { return Run("unzip -q -o " + Quote(theirs) + " -d " + Quote(outTheirs)); }));
     }
     const double zo = Median(zipOurs), zt = Median(zipTheirs);
     const double uo = Median(unzipOurs), ut = Median(unzipTheirs);

@@ -89,7 +89,12 @@ SQLiteAndroid::DrainTask* SQLiteAndroid::EnsureDrainTask() {
 
 void SQLiteAndroid::LoadData(std::function<void()> callback) {
     const std::string create = SQL_CreateTable(COL_NAMES, COL_TYPES);
-    if (!create.empty()) ExecSQL(create);
+    if (!create.empty()) {
+        ExecSQL(create);
+        // Every write and deletion finds its rows by key; without the index each one reads
+        // the whole table.
+        ExecSQL(SQL_CreateKeyIndex());
+    }
     std::weak_ptr<SQLiteAndroid> weak = weak_from_this();
     Query(SQL_SelectAll(), [weak, callback = std::move(callback)](const std::string& rows) {
         auto self = weak.lock();

@@ -12,19 +12,51 @@ namespace java {
 
 SimSQLiteHelper::~SimSQLiteHelper() {
     JoinAnswerThreads();
+    std::lock_guard guard(lock_);
+    CloseLocked();
+}
+
+void SimSQLiteHelper::CloseLocked() {
+    for (auto& [text, stmt] : statements_)
+        sqlite3_finalize(stmt);
+    statements_.clear();
     if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
 }
 
 void SimSQLiteHelper::Record(std::string method, std::vector<std::string> args) {
     std::lock_guard guard(lock_);
+    ++callCount_;
+    if (recordLimit_ == 0) return;
+    if (calls_.size() >= recordLimit_) calls_.pop_front();
     calls_.push_back({std::move(method), std::move(args)});
+}
+
+sqlite3_stmt* SimSQLiteHelper::Prepared(const std::string& sql) {
+    if (auto it = statements_.find(sql); it != statements_.end()) return it->second;
+    sqlite3_stmt* stmt = nullptr;
+    // Like the platform's execSQL, only the first statement of the text runs.
+    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) !=
+            SQLITE_OK ||
+        !stmt) {
+        engine::LogWarning(std::string("SQLiteHelper: ") + sqlite3_errmsg(db_) + " in " + sql);
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    // The store uses a few fixed texts; texts of other callers must not grow this without end.
+    if (statements_.size() >= kMaxStatements) {
+        for (auto& [text, old] : statements_)
+            sqlite3_finalize(old);
+        statements_.clear();
+    }
+    statements_.emplace(sql, stmt);
+    return stmt;
 }
 
 void SimSQLiteHelper::openDB(const std::string& path) {
     Record("openDB", {path});
     std::lock_guard guard(lock_);
-    if (db_) sqlite3_close_v2(db_);
-    db_ = nullptr;
+    CloseLocked();
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
@@ -39,8 +71,7 @@ void SimSQLiteHelper::openDB(const std::string& path) {
 void SimSQLiteHelper::closeDB() {
     Record("closeDB", {});
     std::lock_guard guard(lock_);
-    if (db_) sqlite3_close_v2(db_);
-    db_ = nullptr;
+    CloseLocked();
 }
 
 bool SimSQLiteHelper::isOpen() const {
@@ -55,15 +86,8 @@ bool SimSQLiteHelper::Run(const std::string& sql, const BindArgs& args, std::str
         engine::LogWarning("SQLiteHelper: no open database for " + sql);
         return false;
     }
-    sqlite3_stmt* stmt = nullptr;
-    // Like the platform's execSQL, only the first statement of the text runs.
-    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) !=
-            SQLITE_OK ||
-        !stmt) {
-        engine::LogWarning(std::string("SQLiteHelper: ") + sqlite3_errmsg(db_) + " in " + sql);
-        sqlite3_finalize(stmt);
-        return false;
-    }
+    sqlite3_stmt* stmt = Prepared(sql);
+    if (!stmt) return false;
     for (std::size_t i = 0; i < args.size(); ++i)
         sqlite3_bind_text(stmt, static_cast<int>(i + 1), args[i].data(),
                           static_cast<int>(args[i].size()), SQLITE_TRANSIENT);
@@ -86,7 +110,8 @@ bool SimSQLiteHelper::Run(const std::string& sql, const BindArgs& args, std::str
     }
     const bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
     if (!ok) engine::LogWarning(std::string("SQLiteHelper: ") + sqlite3_errmsg(db_) + " in " + sql);
-    sqlite3_finalize(stmt);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
     if (rowsJson)
         *rowsJson = rows.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     return ok;
@@ -213,12 +238,30 @@ void SimSQLiteHelper::SetScript(Script script) {
 
 std::vector<SimSQLiteHelper::Call> SimSQLiteHelper::Calls() const {
     std::lock_guard guard(lock_);
-    return calls_;
+    return {calls_.begin(), calls_.end()};
 }
 
 void SimSQLiteHelper::ClearCalls() {
     std::lock_guard guard(lock_);
     calls_.clear();
+    callCount_ = 0;
+}
+
+void SimSQLiteHelper::SetRecordLimit(std::size_t limit) {
+    std::lock_guard guard(lock_);
+    recordLimit_ = limit;
+    while (calls_.size() > recordLimit_)
+        calls_.pop_front();
+}
+
+std::size_t SimSQLiteHelper::RecordLimit() const {
+    std::lock_guard guard(lock_);
+    return recordLimit_;
+}
+
+std::uint64_t SimSQLiteHelper::CallCount() const {
+    std::lock_guard guard(lock_);
+    return callCount_;
 }
 
 }  // namespace java

@@ -46,13 +46,13 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<long>(bytes.size()));
 }
 
-// Three thousand files of 50 bytes to 4 kB in nested folders, a few of them empty.
+// Three thousand files of 20 to 620 bytes in nested folders, a few of them empty.
 void MakeSmallTree(const fs::path& root) {
     std::mt19937 rng(7);
     for (int i = 0; i < 3000; ++i) {
         const fs::path p = root / ("d" + std::to_string(i % 23)) / ("s" + std::to_string(i % 7)) /
                            ("f" + std::to_string(i) + ".json");
-        WriteFile(p, i % 97 == 0 ? std::string() : Content(rng, 50 + rng() % 4000));
+        WriteFile(p, i % 97 == 0 ? std::string() : Content(rng, 20 + rng() % 600));
     }
 }
 
@@ -134,7 +134,9 @@ void Compare(const char* name, const fs::path& tree, const fs::path& work) {
 
 }  // namespace
 
-int main() {
+// With an argument ("small" or "large") only that folder is measured.
+int main(int argc, char** argv) {
+    const std::string only = argc > 1 ? argv[1] : "";
     if (!Run("command -v zip >/dev/null && command -v unzip >/dev/null")) {
         std::fprintf(stderr, "zip_bench needs zip and unzip (tools/setup.sh installs them)\n");
         return 1;
@@ -143,11 +145,15 @@ int main() {
     if (!::mkdtemp(pattern)) return 1;
     const fs::path work = pattern;
     std::printf("medians of %d runs; ratio = ours / theirs\n", kRuns);
-    MakeSmallTree(work / "small");
-    Compare("small", work / "small", work);
-    fs::remove_all(work / "small");
-    MakeLargeTree(work / "large");
-    Compare("large", work / "large", work);
+    if (only.empty() || only == "small") {
+        MakeSmallTree(work / "small");
+        Compare("small", work / "small", work);
+        fs::remove_all(work / "small");
+    }
+    if (only.empty() || only == "large") {
+        MakeLargeTree(work / "large");
+        Compare("large", work / "large", work);
+    }
     fs::remove_all(work);
     return 0;
 }

@@ -8,6 +8,9 @@
 #include "net/SqlData.h"
 #include "platform/engine/routine.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/java/bridge.h"
+#include "platform/java/sim_classes.h"
+#include "platform/java/sqlite_bridge.h"
 #include "tests/net/kv_store_fixture.h"
 #include "tests/support/case_names.h"
 
@@ -511,6 +514,32 @@ TEST_F(SqlTest, TheSimulatedHelpersRecordIsBounded) {
     EXPECT_EQ(h.Calls().size(), 0u);
     h.ClearCalls();
     EXPECT_EQ(h.CallCount(), 0u);
+}
+
+// The game reaches the helper through the Java bridge, whose simulated class keeps its own
+// record of the calls; a long run keeps only the latest of them there too.
+TEST_F(SqlTest, TheBridgedHelpersRecordIsBoundedToo) {
+    java::Runtime::Get().Reset();
+    java::ServeSQLiteHelperThroughBridge();
+    auto bridged = java::SQLiteHelperJava::Create();
+    ASSERT_TRUE(bridged);
+    auto cls =
+        java::Runtime::Get().FindAs<java::SimSQLiteClass>(java::SQLiteHelperJava::kClassName);
+    ASSERT_TRUE(cls);
+    bridged->openDB((root / "bridged.db").string());
+    bridged->execSQL("CREATE TABLE t (v TEXT)");
+    bridged->beginTransaction();
+    const std::size_t count = java::SimClass::kRecordLimit + 10;
+    for (std::size_t i = 0; i < count; ++i)
+        bridged->execSQL("INSERT INTO t (v) VALUES (?)", {std::to_string(i)});
+    bridged->commitTransaction();
+    const auto calls = cls->Calls();
+    EXPECT_EQ(calls.size(), java::SimClass::kRecordLimit);
+    EXPECT_EQ(calls.back().method, "commitTransaction");
+    EXPECT_EQ(cls->lastHelper()->Calls().size(), java::SimSQLiteHelper::kDefaultRecordLimit);
+    bridged->closeDB();
+    bridged.reset();
+    java::Runtime::Get().Reset();
 }
 
 }  // namespace

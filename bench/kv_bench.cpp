@@ -1,7 +1,8 @@
 // The key-value store's SQLite place against raw SQLite through its C API on the same folder,
 // side by side in one run, at 100 and at 10,000 keys. Raw SQLite runs the same table, index
 // and row-writing statements, prepared once. A write is timed until it is in the database
-// file (the store's queue drained, as at the end of a frame); a read is one key's value.
+// file (the store's queue drained, as at the end of a frame); a read is one key's value; an
+// open is loading every row into the cache (raw SQLite: into a map of key to text).
 // Prints medians of repeated runs in operations a second and the ratio (ours / raw).
 #include <sqlite3.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -68,6 +70,7 @@ class Raw {
             "INSERT INTO data (key, valueType, valueString) SELECT ?, ?, ? WHERE NOT EXISTS "
             "(SELECT 1 FROM data WHERE key = ?)");
         select_ = Prepare("SELECT valueString FROM data WHERE key = ?");
+        all_ = Prepare("SELECT * FROM data");
         Exec("BEGIN");
         for (int i = 0; i < keys; ++i)
             Write(KeyOf(i), ValueOf(i, 0));
@@ -77,6 +80,7 @@ class Raw {
         sqlite3_finalize(update_);
         sqlite3_finalize(insert_);
         sqlite3_finalize(select_);
+        sqlite3_finalize(all_);
         sqlite3_close_v2(db_);
     }
     void Write(const std::string& key, const std::string& value) {
@@ -84,6 +88,19 @@ class Raw {
         Step(update_);
         Bind(insert_, {key, "1", value, key});
         Step(insert_);
+    }
+    // Every row into a map of key to value, as a store loading its cache does.
+    std::size_t ReadAll() {
+        std::map<std::string, std::string> cache;
+        while (sqlite3_step(all_) == SQLITE_ROW) {
+            const auto* key = sqlite3_column_text(all_, 0);
+            const auto* value = sqlite3_column_text(all_, 3);
+            if (key && value)
+                cache.try_emplace(reinterpret_cast<const char*>(key),
+                                  reinterpret_cast<const char*>(value));
+        }
+        sqlite3_reset(all_);
+        return cache.size();
     }
     std::string Read(const std::string& key) {
         Bind(select_, {key});
@@ -114,6 +131,7 @@ class Raw {
     sqlite3_stmt* update_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
     sqlite3_stmt* select_ = nullptr;
+    sqlite3_stmt* all_ = nullptr;
 };
 
 struct Figures {
@@ -135,31 +153,52 @@ void Compare(const fs::path& work, int keys) {
     auto helper = std::make_shared<java::SimSQLiteHelper>();
     java::SQLiteHelperJava::SetFactory(
         [helper]() -> std::shared_ptr<java::SQLiteHelperJava> { return helper; });
+    // Both files are filled alike, in one transaction, as a store that has been played with.
+    const fs::path ourFile = work / "korvane" / "db" / "data.db";
+    fs::create_directories(ourFile.parent_path());
+    { Raw fill(ourFile, keys); }
+    Raw raw(work / "raw.db", keys);
+
     auto mgr = K_SDK::SqlMgr::Instance();
-    K_SDK::KvData::Open();
-    for (int i = 0; i < 1000 && !mgr->IsInit(); ++i)
-        engine.Step(0.02f);
-    if (!mgr->IsInit()) {
+    Figures ours, theirs;
+    std::vector<double> openOurs, openRaw;
+    for (int run = 0; run < kRuns; ++run) {
+        K_SDK::KvData::Close();
+        openOurs.push_back(Rate(1, [&](int) {
+            K_SDK::KvData::Open();
+            for (int i = 0; i < 1000 && !mgr->IsInit(); ++i)
+                engine.Step(0.02f);
+        }));
+        openRaw.push_back(Rate(1, [&](int) { raw.ReadAll(); }));
+    }
+    if (!mgr->IsInit() || !mgr->HasKey(KeyOf(keys - 1))) {
         std::fprintf(stderr, "the store did not open\n");
         std::exit(1);
     }
-    for (int i = 0; i < keys; ++i)
-        mgr->SetString(KeyOf(i), ValueOf(i, 0));
-    engine.Step(0.02f);
-    Raw raw(work / "raw.db", keys);
 
     std::mt19937 rng(5);
-    Figures ours, theirs;
     for (int run = 1; run <= kRuns; ++run) {
         std::vector<int> order(kWrites);
         for (int& k : order)
             k = static_cast<int>(rng() % static_cast<unsigned>(keys));
-        ours.write.push_back(Rate(kWrites, [&](int i) {
-            mgr->SetString(KeyOf(order[i]), ValueOf(order[i], run));
-            K_SDK::KvData::Flush();
-        }));
-        theirs.write.push_back(
-            Rate(kWrites, [&](int i) { raw.Write(KeyOf(order[i]), ValueOf(order[i], run)); }));
+        auto writeOurs = [&] {
+            ours.write.push_back(Rate(kWrites, [&](int i) {
+                mgr->SetString(KeyOf(order[i]), ValueOf(order[i], run));
+                K_SDK::KvData::Flush();
+            }));
+        };
+        auto writeRaw = [&] {
+            theirs.write.push_back(
+                Rate(kWrites, [&](int i) { raw.Write(KeyOf(order[i]), ValueOf(order[i], run)); }));
+        };
+        // Turn about, so neither always finds the disk busy with the other's writes.
+        if (run % 2) {
+            writeOurs();
+            writeRaw();
+        } else {
+            writeRaw();
+            writeOurs();
+        }
         std::size_t seen = 0;
         ours.read.push_back(
             Rate(kReads, [&](int i) { seen += mgr->GetString(KeyOf(i % keys)).size(); }));
@@ -169,6 +208,7 @@ void Compare(const fs::path& work, int keys) {
     }
     Print("write", keys, ours.write, theirs.write);
     Print("read", keys, ours.read, theirs.read);
+    Print("open", keys, openOurs, openRaw);
     K_SDK::KvData::Close();
     engine.Step(0.02f);
     java::SQLiteHelperJava::SetFactory(nullptr);

@@ -57,12 +57,13 @@ std::string ValueOf(int i, int round) {
 // Raw SQLite with the store's table, index and statements, each prepared once.
 class Raw {
   public:
-    Raw(const fs::path& path, int keys) {
+    // Without the index, the file is as builds before it left theirs.
+    Raw(const fs::path& path, int keys, bool indexed = true) {
         sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         Exec(
             "CREATE TABLE IF NOT EXISTS data (key TEXT, valueType INTEGER, valueInt INTEGER, "
             "valueString TEXT, valueFloat REAL, valueLong TEXT)");
-        Exec("CREATE INDEX IF NOT EXISTS data_key ON data (key)");
+        if (indexed) Exec("CREATE INDEX IF NOT EXISTS data_key ON data (key)");
         update_ = Prepare(
             "UPDATE data SET valueType = ?, valueString = ?, valueInt = NULL, valueLong = NULL, "
             "valueFloat = NULL WHERE key = ?");
@@ -153,10 +154,11 @@ void Compare(const fs::path& work, int keys) {
     auto helper = std::make_shared<java::SimSQLiteHelper>();
     java::SQLiteHelperJava::SetFactory(
         [helper]() -> std::shared_ptr<java::SQLiteHelperJava> { return helper; });
-    // Both files are filled alike, in one transaction, as a store that has been played with.
+    // Both files are filled alike, in one transaction, as a store that has been played with;
+    // the store's without an index, which the store adds when it opens the file.
     const fs::path ourFile = work / "korvane" / "db" / "data.db";
     fs::create_directories(ourFile.parent_path());
-    { Raw fill(ourFile, keys); }
+    { Raw fill(ourFile, keys, false); }
     Raw raw(work / "raw.db", keys);
 
     auto mgr = K_SDK::SqlMgr::Instance();

@@ -1,5 +1,6 @@
 #include "net/SQLiteAndroid.h"
 
+#include <array>
 #include <deque>
 #include <mutex>
 
@@ -57,13 +58,73 @@ void CallJava(std::function<void(java::SQLiteHelperJava&)> call) {
     });
 }
 
-std::string Member(const nlohmann::json& row, const char* name) {
-    auto it = row.find(name);
-    if (it == row.end()) return {};
-    if (it->is_string()) return it->get<std::string>();
-    if (it->is_number()) return it->dump();
-    return {};
-}
+// The answer's rows read as they stream past, without building the document: a large table
+// would otherwise be held three times over (the text, the document, the cache) and its
+// members allocated one by one. A member that is a text or a number is kept as text, as the
+// contract gives every value; anything else reads as empty.
+struct RowsReader : nlohmann::json_sax<nlohmann::json> {
+    static constexpr std::size_t kColumns = 6;
+    using Row = std::array<std::string, kColumns>;
+
+    // The columns in the order CacheRow takes them.
+    static constexpr std::array<const char*, kColumns> columns = {
+        SQLiteBase::_KEY,          SQLiteBase::_VALUE_TYPE,  SQLiteBase::_VALUE_INT,
+        SQLiteBase::_VALUE_STRING, SQLiteBase::_VALUE_FLOAT, SQLiteBase::_VALUE_LONG};
+
+    bool null() override { return Scalar({}); }
+    bool boolean(bool) override { return Scalar({}); }
+    bool number_integer(number_integer_t v) override { return Scalar(nlohmann::json(v).dump()); }
+    bool number_unsigned(number_unsigned_t v) override { return Scalar(nlohmann::json(v).dump()); }
+    bool number_float(number_float_t v, const string_t&) override {
+        return Scalar(nlohmann::json(v).dump());
+    }
+    bool string(string_t& v) override { return Scalar(std::move(v)); }
+    bool binary(binary_t&) override { return Scalar({}); }
+    bool start_object(std::size_t) override {
+        if (depth == 1) rows.emplace_back();
+        ++depth;
+        at = -1;
+        return true;
+    }
+    bool key(string_t& name) override {
+        at = -1;
+        if (depth == 2)
+            for (std::size_t c = 0; c < kColumns; ++c)
+                if (name == columns[c]) at = static_cast<int>(c);
+        return true;
+    }
+    bool end_object() override {
+        --depth;
+        at = -1;
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        if (depth == 0) isArray = true;
+        ++depth;
+        at = -1;
+        return true;
+    }
+    bool end_array() override {
+        --depth;
+        at = -1;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+    bool Scalar(std::string text) {
+        // Only a member of a row object (depth 2) is a column; nested values are not.
+        if (depth == 2 && at >= 0) rows.back()[static_cast<std::size_t>(at)] = std::move(text);
+        at = -1;
+        return true;
+    }
+
+    std::vector<Row> rows;
+    int depth = 0;
+    int at = -1;
+    bool isArray = false;
+};
 
 }  // namespace
 
@@ -89,7 +150,12 @@ SQLiteAndroid::DrainTask* SQLiteAndroid::EnsureDrainTask() {
 
 void SQLiteAndroid::LoadData(std::function<void()> callback) {
     const std::string create = SQL_CreateTable(COL_NAMES, COL_TYPES);
-    if (!create.empty()) ExecSQL(create);
+    if (!create.empty()) {
+        ExecSQL(create);
+        // Every write and deletion finds its rows by key; without the index each one reads
+        // the whole table.
+        ExecSQL(SQL_CreateKeyIndex());
+    }
     std::weak_ptr<SQLiteAndroid> weak = weak_from_this();
     Query(SQL_SelectAll(), [weak, callback = std::move(callback)](const std::string& rows) {
         auto self = weak.lock();
@@ -100,18 +166,15 @@ void SQLiteAndroid::LoadData(std::function<void()> callback) {
 }
 
 void SQLiteAndroid::ApplyRows(const std::string& rowsJson) {
-    const auto rows = nlohmann::json::parse(rowsJson, nullptr, false);
-    if (!rows.is_array()) {
+    RowsReader reader;
+    const bool parsed = nlohmann::json::sax_parse(rowsJson, &reader);
+    if (!parsed || !reader.isArray) {
         engine::LogError("SQLiteAndroid.LoadData: the rows are no JSON array");
         return;
     }
-    for (const auto& row : rows) {
-        if (!row.is_object()) continue;
-        CacheRow(Member(row, _KEY),
-                 Korvane::Core::VexaExtensions::ToInt(Member(row, _VALUE_TYPE), 0),
-                 Member(row, _VALUE_INT), Member(row, _VALUE_STRING), Member(row, _VALUE_FLOAT),
-                 Member(row, _VALUE_LONG));
-    }
+    for (const RowsReader::Row& row : reader.rows)
+        CacheRow(row[0], Korvane::Core::VexaExtensions::ToInt(row[1], 0), row[2], row[3], row[4],
+                 row[5]);
 }
 
 void SQLiteAndroid::Close() {

@@ -139,6 +139,11 @@ std::string SQLiteBase::SQL_SelectAll() {
     return std::string("SELECT * FROM ") + tableName;
 }
 
+std::string SQLiteBase::SQL_CreateKeyIndex() {
+    return std::string("CREATE INDEX IF NOT EXISTS ") + tableName + "_" + _KEY + "_index ON " +
+           tableName + " (" + _KEY + ")";
+}
+
 std::vector<SqlStatement> SQLiteBase::SQL_WriteRow(const std::string& key, const SqlValue& value) {
     const std::size_t kind = value.index();
     const std::string kindText = std::to_string(kind + 1);

@@ -70,6 +70,10 @@ class SQLiteBase {
     std::string SQL_CreateTable(const std::vector<std::string>& col,
                                 const std::vector<std::string>& colType) const;
     static std::string SQL_SelectAll();
+    // The index on the key column, when missing. The table keeps no key constraint (rows of
+    // one key may repeat in files of older builds), so a plain index: files made before it
+    // gain it on their next open, and builds without it read files that have it.
+    static std::string SQL_CreateKeyIndex();
     // Writes the row of the key whatever it held before: every row of the key takes the
     // value's kind, its column and empty other columns; a row is added when none exists.
     static std::vector<SqlStatement> SQL_WriteRow(const std::string& key, const SqlValue& value);

@@ -88,6 +88,7 @@ void SqlData::LoadData(std::function<void()> callback) {
         const std::string create = SQL_CreateTable(COL_NAMES, COL_TYPES);
         if (!create.empty()) ExecuteNonQuery(create);
     }
+    if (ExistTable(tableName)) ExecuteNonQuery(SQL_CreateKeyIndex());
     if (callback) callback();
 }
 

@@ -6,6 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libzip-dev zlib1g-dev libpng-dev libssl-dev libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev openssl
   fonts-wqy-microhei
+  zip unzip
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev xvfb xauth
 )
 missing=()

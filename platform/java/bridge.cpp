@@ -43,6 +43,7 @@ Value Object::CallValue(std::string_view method, Args args) {
 
 void SimClass::Record(std::string_view method, bool isStatic, const Args& args) {
     std::lock_guard guard(lock_);
+    if (calls_.size() >= kRecordLimit) calls_.pop_front();
     calls_.push_back({std::string(method), isStatic, args});
 }
 
@@ -110,7 +111,7 @@ void SimClass::ClearScript() {
 
 std::vector<SimClass::Call> SimClass::Calls() const {
     std::lock_guard guard(lock_);
-    return calls_;
+    return {calls_.begin(), calls_.end()};
 }
 
 std::vector<SimClass::Call> SimClass::CallsOf(std::string_view method) const {

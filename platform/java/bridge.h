@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -118,6 +119,9 @@ class SimClass : public std::enable_shared_from_this<SimClass> {
     void SetThrow(std::string method, std::string message);
     void ClearScript();
 
+    // The latest kRecordLimit calls, oldest first: a class that serves a whole run keeps a
+    // bounded record.
+    static constexpr std::size_t kRecordLimit = 4096;
     std::vector<Call> Calls() const;
     // Objects made with "new" that the caller has not released yet.
     std::size_t HeldObjects() const;
@@ -139,7 +143,7 @@ class SimClass : public std::enable_shared_from_this<SimClass> {
     friend class Object;
     std::string name_;
     mutable std::mutex lock_;
-    std::vector<Call> calls_;
+    std::deque<Call> calls_;
     std::size_t made_ = 0;
     std::size_t released_ = 0;
     std::map<std::string, Value, std::less<>> answers_;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -10,21 +11,104 @@
 
 namespace java {
 
+namespace {
+
+// A text as the JSON library writes it (invalid UTF-8 replaced), plain ASCII at once.
+void AppendJsonText(std::string& out, std::string_view text) {
+    bool plain = true;
+    for (unsigned char c : text)
+        if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {
+            plain = false;
+            break;
+        }
+    if (!plain) {
+        out += nlohmann::json(std::string(text))
+                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        return;
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+// Each column's member name as JSON text; empty for a column whose name comes again later,
+// which a JSON object holds once, at its first place, with the last value.
+std::vector<std::string> MemberNames(sqlite3_stmt* stmt) {
+    const int count = sqlite3_column_count(stmt);
+    std::vector<std::string> raw, names;
+    for (int c = 0; c < count; ++c)
+        raw.emplace_back(sqlite3_column_name(stmt, c));
+    for (int c = 0; c < count; ++c) {
+        bool seen = false;
+        for (int b = 0; b < c; ++b)
+            seen = seen || raw[static_cast<std::size_t>(b)] == raw[static_cast<std::size_t>(c)];
+        std::string name;
+        if (!seen) AppendJsonText(name, raw[static_cast<std::size_t>(c)]);
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+// The last column holding the same name as column c.
+int LastColumnNamed(const std::vector<std::string>& names, sqlite3_stmt* stmt, int c) {
+    int last = c;
+    const char* name = sqlite3_column_name(stmt, c);
+    for (int later = c + 1; later < static_cast<int>(names.size()); ++later)
+        if (names[static_cast<std::size_t>(later)].empty() &&
+            std::string_view(sqlite3_column_name(stmt, later)) == name)
+            last = later;
+    return last;
+}
+
+}  // namespace
+
 SimSQLiteHelper::~SimSQLiteHelper() {
     JoinAnswerThreads();
+    std::lock_guard guard(lock_);
+    CloseLocked();
+}
+
+void SimSQLiteHelper::CloseLocked() {
+    for (auto& [text, stmt] : statements_)
+        sqlite3_finalize(stmt);
+    statements_.clear();
     if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
 }
 
 void SimSQLiteHelper::Record(std::string method, std::vector<std::string> args) {
     std::lock_guard guard(lock_);
+    ++callCount_;
+    if (recordLimit_ == 0) return;
+    if (calls_.size() >= recordLimit_) calls_.pop_front();
     calls_.push_back({std::move(method), std::move(args)});
+}
+
+sqlite3_stmt* SimSQLiteHelper::Prepared(const std::string& sql) {
+    if (auto it = statements_.find(sql); it != statements_.end()) return it->second;
+    sqlite3_stmt* stmt = nullptr;
+    // Like the platform's execSQL, only the first statement of the text runs.
+    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) !=
+            SQLITE_OK ||
+        !stmt) {
+        engine::LogWarning(std::string("SQLiteHelper: ") + sqlite3_errmsg(db_) + " in " + sql);
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    // The store uses a few fixed texts; texts of other callers must not grow this without end.
+    if (statements_.size() >= kMaxStatements) {
+        for (auto& [text, old] : statements_)
+            sqlite3_finalize(old);
+        statements_.clear();
+    }
+    statements_.emplace(sql, stmt);
+    return stmt;
 }
 
 void SimSQLiteHelper::openDB(const std::string& path) {
     Record("openDB", {path});
     std::lock_guard guard(lock_);
-    if (db_) sqlite3_close_v2(db_);
-    db_ = nullptr;
+    CloseLocked();
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
@@ -39,8 +123,7 @@ void SimSQLiteHelper::openDB(const std::string& path) {
 void SimSQLiteHelper::closeDB() {
     Record("closeDB", {});
     std::lock_guard guard(lock_);
-    if (db_) sqlite3_close_v2(db_);
-    db_ = nullptr;
+    CloseLocked();
 }
 
 bool SimSQLiteHelper::isOpen() const {
@@ -55,40 +138,49 @@ bool SimSQLiteHelper::Run(const std::string& sql, const BindArgs& args, std::str
         engine::LogWarning("SQLiteHelper: no open database for " + sql);
         return false;
     }
-    sqlite3_stmt* stmt = nullptr;
-    // Like the platform's execSQL, only the first statement of the text runs.
-    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) !=
-            SQLITE_OK ||
-        !stmt) {
-        engine::LogWarning(std::string("SQLiteHelper: ") + sqlite3_errmsg(db_) + " in " + sql);
-        sqlite3_finalize(stmt);
-        return false;
-    }
+    sqlite3_stmt* stmt = Prepared(sql);
+    if (!stmt) return false;
     for (std::size_t i = 0; i < args.size(); ++i)
         sqlite3_bind_text(stmt, static_cast<int>(i + 1), args[i].data(),
                           static_cast<int>(args[i].size()), SQLITE_TRANSIENT);
-    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    // The rows' JSON is written straight out, texts as the JSON library writes them; a table
+    // of thousands of rows would otherwise be built as a document first.
+    std::string rows = "[";
+    std::vector<std::string> names;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         if (found) *found = true;
         if (!rowsJson) break;
-        nlohmann::ordered_json row = nlohmann::ordered_json::object();
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-            const char* name = sqlite3_column_name(stmt, c);
-            const auto* text = sqlite3_column_text(stmt, c);
+        const int count = sqlite3_column_count(stmt);
+        if (names.empty()) names = MemberNames(stmt);
+        if (rows.size() > 1) rows += ',';
+        rows += '{';
+        bool first = true;
+        for (int c = 0; c < count; ++c) {
+            const std::string& name = names[static_cast<std::size_t>(c)];
+            if (name.empty()) continue;  // a repeated column name: its last value is kept
+            if (!first) rows += ',';
+            first = false;
+            rows += name;
+            rows += ':';
+            const int last = LastColumnNamed(names, stmt, c);
+            const auto* text = sqlite3_column_text(stmt, last);
             if (text)
-                row[name] = std::string(reinterpret_cast<const char*>(text),
-                                        static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)));
+                AppendJsonText(
+                    rows,
+                    std::string_view(reinterpret_cast<const char*>(text),
+                                     static_cast<std::size_t>(sqlite3_column_bytes(stmt, last))));
             else
-                row[name] = nullptr;
+                rows += "null";
         }
-        rows.push_back(std::move(row));
+        rows += '}';
     }
+    rows += ']';
     const bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
     if (!ok) engine::LogWarning(std::string("SQLiteHelper: ") + sqlite3_errmsg(db_) + " in " + sql);
-    sqlite3_finalize(stmt);
-    if (rowsJson)
-        *rowsJson = rows.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (rowsJson) *rowsJson = std::move(rows);
     return ok;
 }
 
@@ -213,12 +305,30 @@ void SimSQLiteHelper::SetScript(Script script) {
 
 std::vector<SimSQLiteHelper::Call> SimSQLiteHelper::Calls() const {
     std::lock_guard guard(lock_);
-    return calls_;
+    return {calls_.begin(), calls_.end()};
 }
 
 void SimSQLiteHelper::ClearCalls() {
     std::lock_guard guard(lock_);
     calls_.clear();
+    callCount_ = 0;
+}
+
+void SimSQLiteHelper::SetRecordLimit(std::size_t limit) {
+    std::lock_guard guard(lock_);
+    recordLimit_ = limit;
+    while (calls_.size() > recordLimit_)
+        calls_.pop_front();
+}
+
+std::size_t SimSQLiteHelper::RecordLimit() const {
+    std::lock_guard guard(lock_);
+    return recordLimit_;
+}
+
+std::uint64_t SimSQLiteHelper::CallCount() const {
+    std::lock_guard guard(lock_);
+    return callCount_;
 }
 
 }  // namespace java

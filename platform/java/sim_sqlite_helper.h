@@ -1,17 +1,23 @@
 // A simulated com.korvane.sqliteplugin.SQLiteHelper over the real sqlite3 library, for runs
-// without Java. It records every call with its arguments and answers query and exists from
-// the database, or as the test's script says, on the caller's thread or a thread of its own.
+// without Java. It records its latest calls with their arguments and answers query and exists
+// from the database, or as the test's script says, on the caller's thread or a thread of its
+// own. Statements are prepared once per text while the database is open.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/java/sqlite_helper.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace java {
 
@@ -53,9 +59,19 @@ class SimSQLiteHelper : public SQLiteHelperJava {
     void exists(const std::string& sql, const BindArgs& selectionArgs,
                 ExistsCallback callback) override;
 
+    // A helper that serves a whole run keeps only its latest calls, so the record stays
+    // bounded however long the game plays.
+    static constexpr std::size_t kDefaultRecordLimit = 4096;
+
     void SetScript(Script script);
+    // The recorded calls, oldest first: the latest RecordLimit() of them.
     std::vector<Call> Calls() const;
     void ClearCalls();
+    // How many calls are kept; 0 records none. Older calls beyond it are dropped.
+    void SetRecordLimit(std::size_t limit);
+    std::size_t RecordLimit() const;
+    // Calls made since the last ClearCalls, kept or dropped.
+    std::uint64_t CallCount() const;
     bool isOpen() const;
     // Waits for answers still being delivered by their threads.
     void JoinAnswerThreads();
@@ -65,9 +81,18 @@ class SimSQLiteHelper : public SQLiteHelperJava {
     // Runs one statement; the rows as JSON when wanted. False (and a warning line) on error.
     bool Run(const std::string& sql, const BindArgs& args, std::string* rowsJson, bool* found);
     void Deliver(std::function<void()> answer);
+    // The prepared statement of the text, made on first use; null (and a warning line) when
+    // it does not prepare. Lock held.
+    sqlite3_stmt* Prepared(const std::string& sql);
+    // Finalises every prepared statement and closes the database. Lock held.
+    void CloseLocked();
 
+    static constexpr std::size_t kMaxStatements = 64;
     mutable std::mutex lock_;
-    std::vector<Call> calls_;
+    std::deque<Call> calls_;
+    std::size_t recordLimit_ = kDefaultRecordLimit;
+    std::uint64_t callCount_ = 0;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
     Script script_;
     sqlite3* db_ = nullptr;
     std::mutex threadsLock_;

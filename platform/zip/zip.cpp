@@ -5,13 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/fs/atomic_file.h"
@@ -167,6 +171,267 @@ class MemoryArchive {
     zip_t* za_ = nullptr;
 };
 
+// Packs the listed files straight into the archive file with one deflate state for all of
+// them: a fresh level-9 state a file costs more than compressing a small file does, and its
+// buffers go back to the system each time. Every entry is deflated at level 9. Archives
+// past the plain format's 4 GiB and 65,535-entry limits are left to libzip (false, with
+// tooBig set), which writes the 64-bit extensions.
+class FolderWriter {
+  public:
+    FolderWriter() {
+        std::memset(&z_, 0, sizeof z_);
+        ready_ = deflateInit2(&z_, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        in_.resize(kChunk);
+        out_.resize(deflateBound(&z_, kChunk) + 64);
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        dosTime_ = static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) |
+                                              (local.tm_sec / 2));
+        dosDate_ = static_cast<std::uint16_t>(((std::max(local.tm_year, 80) - 80) << 9) |
+                                              ((local.tm_mon + 1) << 5) | local.tm_mday);
+    }
+    ~FolderWriter() {
+        if (ready_) deflateEnd(&z_);
+    }
+    FolderWriter(const FolderWriter&) = delete;
+    FolderWriter& operator=(const FolderWriter&) = delete;
+
+    bool Write(int fd, const fs::path& root, const std::vector<std::string>& files,
+               std::string& error) {
+        if (!ready_) {
+            error = "cannot start the compressor";
+            return false;
+        }
+        if (files.size() > 0xFFFF) {
+            tooBig = true;
+            return false;
+        }
+        fd_ = fd;
+        for (const std::string& rel : files)
+            if (!AddFile(root, rel, error) || !Flush(error)) return false;
+        return Finish(files.size(), error) && Flush(error);
+    }
+
+    bool tooBig = false;
+
+  private:
+    static constexpr std::size_t kChunk = 256 * 1024;
+    static constexpr std::uint32_t kLimit = 0xFFFFFFFFu;
+
+    struct Entry {
+        std::string name;
+        std::uint16_t method;
+        std::uint32_t crc, compressed, size, offset;
+    };
+
+    static void Put16(std::string& b, std::uint32_t v) {
+        b += static_cast<char>(v & 0xFF);
+        b += static_cast<char>((v >> 8) & 0xFF);
+    }
+    static void Put32(std::string& b, std::uint32_t v) {
+        Put16(b, v & 0xFFFF);
+        Put16(b, v >> 16);
+    }
+    static std::uint16_t Flags(const std::string& name) {
+        for (unsigned char c : name)
+            if (c >= 0x80) return 0x0800;  // the name is UTF-8
+        return 0;
+    }
+    void LocalHeader(std::string& b, const Entry& e) const {
+        Put32(b, 0x04034b50);
+        Put16(b, 20);
+        Put16(b, Flags(e.name));
+        Put16(b, e.method);
+        Put16(b, dosTime_);
+        Put16(b, dosDate_);
+        Put32(b, e.crc);
+        Put32(b, e.compressed);
+        Put32(b, e.size);
+        Put16(b, static_cast<std::uint32_t>(e.name.size()));
+        Put16(b, 0);
+        b += e.name;
+    }
+
+    bool Flush(std::string& error) {
+        if (pending_.empty()) return true;
+        if (!Out(pending_.data(), pending_.size(), error)) return false;
+        pending_.clear();
+        return true;
+    }
+
+    // Reads the whole file when it fits one chunk, else leaves the rest for Stream.
+    bool AddFile(const fs::path& root, const std::string& rel, std::string& error) {
+        const fs::path full = root / rel;
+        Fd in(::open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st {};
+        if (in.get() < 0 || ::fstat(in.get(), &st) != 0) {
+            error = full.string() + ": " + SysText(errno);
+            return false;
+        }
+        if (static_cast<std::uint64_t>(st.st_size) >= kLimit ||
+            written_ + pending_.size() >= kLimit - kChunk) {
+            tooBig = true;
+            return false;
+        }
+        Entry e{rel, 8, 0, 0, 0, static_cast<std::uint32_t>(written_ + pending_.size())};
+        std::size_t got = 0;
+        if (!ReadUpTo(in.get(), in_.data(), in_.size(), got, full, error)) return false;
+        if (got < in_.size()) return AddSmall(e, got, error);
+        return AddLarge(in.get(), e, got, full, error);
+    }
+
+    static bool ReadUpTo(int fd, char* data, std::size_t size, std::size_t& got,
+                         const fs::path& path, std::string& error) {
+        got = 0;
+        while (got < size) {
+            const ssize_t n = ::read(fd, data + got, size - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                error = path.string() + ": " + SysText(errno);
+                return false;
+            }
+            if (n == 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    bool AddSmall(Entry& e, std::size_t size, std::string& error) {
+        e.size = static_cast<std::uint32_t>(size);
+        e.crc = static_cast<std::uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(in_.data()), static_cast<uInt>(size)));
+        if (deflateReset(&z_) != Z_OK) {
+            error = "the compressor failed";
+            return false;
+        }
+        z_.next_in = reinterpret_cast<Bytef*>(in_.data());
+        z_.avail_in = static_cast<uInt>(size);
+        z_.next_out = reinterpret_cast<Bytef*>(out_.data());
+        z_.avail_out = static_cast<uInt>(out_.size());
+        if (deflate(&z_, Z_FINISH) != Z_STREAM_END) {
+            error = "the compressor failed";
+            return false;
+        }
+        e.compressed = static_cast<std::uint32_t>(out_.size() - z_.avail_out);
+        LocalHeader(pending_, e);
+        pending_.append(out_.data(), e.compressed);
+        entries_.push_back(std::move(e));
+        return true;
+    }
+
+    // A file of a chunk or more: the header goes first with the sizes left open, the data
+    // streams after it, and the header is completed in place.
+    bool AddLarge(int in, Entry& e, std::size_t got, const fs::path& path, std::string& error) {
+        if (!Flush(error)) return false;
+        const std::uint64_t headerAt = written_;
+        std::string header;
+        LocalHeader(header, e);
+        if (!Out(header.data(), header.size(), error)) return false;
+        const std::uint64_t dataAt = written_;
+        if (deflateReset(&z_) != Z_OK) {
+            error = "the compressor failed";
+            return false;
+        }
+        std::uint64_t size = 0;
+        uLong crc = crc32(0, nullptr, 0);
+        bool last = false;
+        while (!last) {
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(in_.data()), static_cast<uInt>(got));
+            size += got;
+            last = got < in_.size();
+            z_.next_in = reinterpret_cast<Bytef*>(in_.data());
+            z_.avail_in = static_cast<uInt>(got);
+            int rc;
+            do {
+                z_.next_out = reinterpret_cast<Bytef*>(out_.data());
+                z_.avail_out = static_cast<uInt>(out_.size());
+                rc = deflate(&z_, last ? Z_FINISH : Z_NO_FLUSH);
+                if (rc == Z_STREAM_ERROR) {
+                    error = "the compressor failed";
+                    return false;
+                }
+                if (!Out(out_.data(), out_.size() - z_.avail_out, error)) return false;
+            } while (z_.avail_out == 0 || (last && rc != Z_STREAM_END));
+            if (size >= kLimit || written_ >= kLimit - kChunk) {
+                tooBig = true;
+                return false;
+            }
+            if (!last && !ReadUpTo(in, in_.data(), in_.size(), got, path, error)) return false;
+        }
+        e.size = static_cast<std::uint32_t>(size);
+        e.crc = static_cast<std::uint32_t>(crc);
+        e.compressed = static_cast<std::uint32_t>(written_ - dataAt);
+        header.clear();
+        LocalHeader(header, e);
+        if (::pwrite(fd_, header.data(), header.size(), static_cast<off_t>(headerAt)) !=
+            static_cast<ssize_t>(header.size())) {
+            error = path.string() + ": " + SysText(errno);
+            return false;
+        }
+        entries_.push_back(std::move(e));
+        return true;
+    }
+
+    bool Out(const char* data, std::size_t size, std::string& error) {
+        if (!WriteAll(fd_, data, size, error)) return false;
+        written_ += size;
+        return true;
+    }
+
+    bool Finish(std::size_t count, std::string& error) {
+        const std::uint64_t directoryAt = written_ + pending_.size();
+        if (directoryAt >= kLimit) {
+            tooBig = true;
+            return false;
+        }
+        for (const Entry& e : entries_) {
+            Put32(pending_, 0x02014b50);
+            Put16(pending_, (3u << 8) | 20);  // made on Unix
+            Put16(pending_, 20);
+            Put16(pending_, Flags(e.name));
+            Put16(pending_, e.method);
+            Put16(pending_, dosTime_);
+            Put16(pending_, dosDate_);
+            Put32(pending_, e.crc);
+            Put32(pending_, e.compressed);
+            Put32(pending_, e.size);
+            Put16(pending_, static_cast<std::uint32_t>(e.name.size()));
+            Put16(pending_, 0);
+            Put16(pending_, 0);
+            Put16(pending_, 0);
+            Put16(pending_, 0);
+            Put32(pending_, 0100644u << 16);
+            Put32(pending_, e.offset);
+            pending_ += e.name;
+            if (pending_.size() >= kChunk && !Flush(error)) return false;
+        }
+        const std::uint64_t directorySize = written_ + pending_.size() - directoryAt;
+        if (directoryAt + directorySize >= kLimit) {
+            tooBig = true;
+            return false;
+        }
+        Put32(pending_, 0x06054b50);
+        Put16(pending_, 0);
+        Put16(pending_, 0);
+        Put16(pending_, static_cast<std::uint32_t>(count));
+        Put16(pending_, static_cast<std::uint32_t>(count));
+        Put32(pending_, static_cast<std::uint32_t>(directorySize));
+        Put32(pending_, static_cast<std::uint32_t>(directoryAt));
+        Put16(pending_, 0);
+        return true;
+    }
+
+    z_stream z_;
+    bool ready_ = false;
+    int fd_ = -1;
+    std::vector<char> in_, out_;
+    std::string pending_;
+    std::uint64_t written_ = 0;
+    std::vector<Entry> entries_;
+    std::uint16_t dosTime_ = 0, dosDate_ = 0;
+};
+
 // ---- extracting ----
 
 bool IsInside(const fs::path& inner, const fs::path& outer) {
@@ -244,24 +509,34 @@ bool Plan(zip_t* za, const ExtractOptions& options, std::vector<Planned>& out, s
     return true;
 }
 
+// The folders of the staging tree made so far, each checked once: archives hold many files
+// a folder, and making and resolving the folder again for each of them cost more than
+// unpacking a small file.
+using MadeFolders = std::unordered_set<std::string>;
+
 bool Unpack(zip_t* za, const Planned& p, const fs::path& staging, const ExtractOptions& options,
-            std::uint64_t& total, std::string& error) {
+            std::uint64_t& total, MadeFolders& made, std::string& error) {
     const fs::path to = (staging / p.path).lexically_normal();
     std::error_code ec;
-    fs::path folder = p.path.back() == '/' ? to : to.parent_path();
-    fs::create_directories(folder, ec);
-    if (ec) {
-        error = "cannot create " + folder.string() + ": " + ec.message();
-        return false;
+    const bool isFolder = p.path.back() == '/';
+    fs::path folder = isFolder ? to : to.parent_path();
+    if (!made.contains(folder.native())) {
+        fs::create_directories(folder, ec);
+        if (ec) {
+            error = "cannot create " + folder.string() + ": " + ec.message();
+            return false;
+        }
+        // Only this job writes in the staging folder, so a resolved path outside it means a
+        // placement the name checks missed. A file in a checked folder is opened without
+        // following a link, so the folder's check covers it.
+        const fs::path resolved = fs::weakly_canonical(folder, ec);
+        if (ec || !IsInside(resolved, staging)) {
+            error = "refusing \"" + p.path + "\": it leaves the target folder";
+            return false;
+        }
+        made.insert(folder.native());
     }
-    // Only this job writes in the staging folder, so a resolved path outside it means a
-    // placement the name checks missed.
-    const fs::path resolved = fs::weakly_canonical(to, ec);
-    if (ec || !IsInside(resolved, staging)) {
-        error = "refusing \"" + p.path + "\": it leaves the target folder";
-        return false;
-    }
-    if (p.path.back() == '/') return true;
+    if (isFolder) return true;
 
     zip_file_t* zf = zip_fopen_index(za, p.index, 0);
     if (!zf) {
@@ -414,6 +689,9 @@ bool IsSafeEntryName(std::string_view name) {
     return true;
 }
 
+static bool PackWithLibzip(const fs::path& root, const std::vector<std::string>& files,
+                           const std::string& zipPath, std::string& error);
+
 bool PackFolder(const std::string& folder, const std::string& zipPath, const PackOptions& options,
                 std::string& error) {
     std::error_code ec;
@@ -431,10 +709,29 @@ bool PackFolder(const std::string& folder, const std::string& zipPath, const Pac
     std::sort(w.files.begin(), w.files.end());
     if (w.files.empty()) return WriteEmptyArchive(zipPath, error);
 
+    bool tooBig = false;
+    if (platform_fs::ReplaceFile(
+            zipPath,
+            [&](int fd, std::string& why) {
+                FolderWriter writer;
+                const bool ok = writer.Write(fd, root, w.files, why);
+                tooBig = writer.tooBig;
+                return ok;
+            },
+            platform_fs::kSharedFile, error))
+        return true;
+    if (!tooBig) return false;
+    error.clear();
+    return PackWithLibzip(root, w.files, zipPath, error);
+}
+
+// The archive through libzip, for what the plain format cannot hold.
+static bool PackWithLibzip(const fs::path& root, const std::vector<std::string>& files,
+                           const std::string& zipPath, std::string& error) {
     MemoryArchive za(error);
     if (!za.get()) return false;
     const std::time_t now = std::time(nullptr);
-    for (const std::string& rel : w.files) {
+    for (const std::string& rel : files) {
         const std::string full = (root / rel).string();
         zip_source_t* src = zip_source_file(za.get(), full.c_str(), 0, -1);
         const zip_int64_t index =
@@ -477,8 +774,9 @@ bool ExtractArchive(const std::string& zipPath, const std::string& targetDir,
     }
     Staging staging(stagingPath);
     std::uint64_t total = 0;
+    MadeFolders made;
     for (const Planned& p : plan)
-        if (!Unpack(za.get(), p, staging.path(), options, total, error)) return false;
+        if (!Unpack(za.get(), p, staging.path(), options, total, made, error)) return false;
 
     const fs::file_status have = fs::symlink_status(target, ec);
     if (!fs::exists(have)) {

@@ -8,7 +8,11 @@
 #include "net/SqlData.h"
 #include "platform/engine/routine.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/java/bridge.h"
+#include "platform/java/sim_classes.h"
+#include "platform/java/sqlite_bridge.h"
 #include "tests/net/kv_store_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace kvtest {
 namespace {
@@ -362,6 +366,180 @@ TEST_F(SqlTest, TableDefinitionMismatchCreatesNothing) {
     db.LoadData({});
     EXPECT_TRUE(log.Contains(engine::LogType::Error, "col Count != col Type Count."));
     EXPECT_FALSE(db.ExistTable("data"));
+}
+
+// ---- The key index and what a crash keeps ----
+
+// The indexes of table "data" as "name(column, ...)".
+std::vector<std::string> KeyIndexes(const fs::path& path) {
+    std::vector<std::string> out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT il.name, ii.name FROM pragma_index_list('data') AS il, "
+                           "pragma_index_info(il.name) AS ii ORDER BY il.name, ii.seqno",
+                           -1, &stmt, nullptr);
+        while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
+            out.push_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) +
+                          "(" + reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)) + ")");
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close_v2(db);
+    return out;
+}
+
+enum class Backend { Android, Direct };
+
+void PrintTo(Backend b, std::ostream* os) {
+    *os << (b == Backend::Android ? "Android" : "Direct");
+}
+
+class SqlIndexTest : public SqlTest, public ::testing::WithParamInterface<Backend> {
+  protected:
+    // Opens the file through the backend under test; its getters then read the cache.
+    const K_SDK::SQLiteBase* Open() {
+        if (GetParam() == Backend::Android) {
+            if (!OpenStore()) return nullptr;
+            Flush();
+            return mgr()->playerData.get();
+        }
+        direct = std::make_unique<SqlData>();
+        direct->LoadData({});
+        return direct.get();
+    }
+    std::unique_ptr<SqlData> direct;
+    // A file written before the store indexed its keys: one value of each kind, made the way
+    // those builds made them.
+    static void WriteUnindexedFile(const fs::path& path) {
+        fs::create_directories(path.parent_path());
+        Exec(path,
+             "CREATE TABLE IF NOT EXISTS data (key TEXT, valueType INTEGER, valueInt "
+             "INTEGER, valueString TEXT, valueFloat REAL, valueLong TEXT);"
+             "INSERT INTO data (key, valueType, valueString) VALUES ('s', 1, 'it''s');"
+             "INSERT INTO data (key, valueType, valueInt) VALUES ('i', 2, -7);"
+             "INSERT INTO data (key, valueType, valueLong) VALUES ('l', 3, '1099511627776');"
+             "INSERT INTO data (key, valueType, valueFloat) VALUES ('f', 4, 2.5)");
+    }
+};
+
+TEST_P(SqlIndexTest, AFileFromBeforeTheIndexReadsTheSameAndGainsIt) {
+    WriteUnindexedFile(DbPath());
+    const auto before = ReadRows(DbPath());
+    ASSERT_TRUE(KeyIndexes(DbPath()).empty());
+    const K_SDK::SQLiteBase* store = Open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetValue_String("s"), "it's");
+    EXPECT_EQ(store->GetValue_Int("i"), -7);
+    EXPECT_EQ(store->GetValue_Long("l"), 1LL << 40);
+    EXPECT_EQ(store->GetValue_Float("f"), 2.5f);
+    EXPECT_EQ(KeyIndexes(DbPath()), (std::vector<std::string>{"data_key_index(key)"}));
+    // The rows themselves are untouched, and a reader that knows nothing of the index (a
+    // plain select, as older builds make) still reads them.
+    EXPECT_EQ(ReadRows(DbPath()), before);
+}
+
+TEST_P(SqlIndexTest, ANewFileIsIndexedOnce) {
+    ASSERT_TRUE(Open());
+    direct.reset();
+    KvData::Close();
+    Flush();
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(KeyIndexes(DbPath()), (std::vector<std::string>{"data_key_index(key)"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SqlIndexTest,
+                         ::testing::Values(Backend::Android, Backend::Direct),
+                         test_support::PrintedName{});
+
+// Writes are in the file once the frame's queue has run: a copy of the file taken then, while
+// the store is still open and nothing was closed (what a killed process leaves behind),
+// holds them, and the store opens it with every value.
+TEST_F(SqlTest, WritesOfAFinishedFrameSurviveACrash) {
+    ASSERT_TRUE(OpenStore());
+    for (int i = 0; i < 10; ++i)
+        mgr()->SetInt("n" + std::to_string(i), i);
+    mgr()->SetString("n7", "seven");
+    mgr()->DeleteValue("n8");
+    Flush(1);
+    const fs::path crashed = root / "crashed";
+    fs::create_directories(crashed / "korvane" / "db");
+    for (const char* suffix : {"", "-journal", "-wal"}) {
+        const fs::path from = DbPath().string() + suffix;
+        if (fs::exists(from))
+            fs::copy_file(from, crashed / "korvane" / "db" / ("data.db" + std::string(suffix)));
+    }
+    EXPECT_TRUE(helper->isOpen());
+
+    helper = std::make_shared<java::SimSQLiteHelper>();
+    engine::Application::set_persistentDataPath(crashed.string());
+    ASSERT_TRUE(OpenStore());
+    EXPECT_EQ(mgr()->GetInt("n0", -1), 0);
+    EXPECT_EQ(mgr()->GetInt("n9", -1), 9);
+    EXPECT_EQ(mgr()->GetString("n7"), "seven");
+    EXPECT_FALSE(mgr()->HasKey("n8"));
+    EXPECT_EQ(ReadRows(crashed / "korvane" / "db" / "data.db").size(), 9u);
+}
+
+// ---- The simulated helper's record ----
+
+TEST_F(SqlTest, TheSimulatedHelpersRecordIsBounded) {
+    java::SimSQLiteHelper& h = *helper;
+    EXPECT_EQ(h.RecordLimit(), java::SimSQLiteHelper::kDefaultRecordLimit);
+    h.openDB((root / "record.db").string());
+    h.execSQL("CREATE TABLE t (v TEXT)");
+    const std::size_t extra = 25;
+    h.beginTransaction();
+    for (std::size_t i = 0; i < java::SimSQLiteHelper::kDefaultRecordLimit + extra; ++i)
+        h.execSQL("INSERT INTO t (v) VALUES (?)", {std::to_string(i)});
+    h.commitTransaction();
+    auto calls = h.Calls();
+    ASSERT_EQ(calls.size(), java::SimSQLiteHelper::kDefaultRecordLimit);
+    EXPECT_EQ(h.CallCount(), java::SimSQLiteHelper::kDefaultRecordLimit + extra + 4);
+    EXPECT_EQ(calls.back().method, "commitTransaction");
+    EXPECT_EQ(calls[calls.size() - 2].args.at(1),
+              std::to_string(java::SimSQLiteHelper::kDefaultRecordLimit + extra - 1));
+    // Every statement ran, recorded or not.
+    std::string rows;
+    h.query("SELECT count(*) AS n FROM t", [&](const std::string& r) { rows = r; });
+    EXPECT_EQ(
+        rows,
+        "[{\"n\":\"" + std::to_string(java::SimSQLiteHelper::kDefaultRecordLimit + extra) + "\"}]");
+
+    h.SetRecordLimit(2);
+    EXPECT_EQ(h.Calls().size(), 2u);
+    EXPECT_EQ(h.Calls().back().method, "query");
+    h.SetRecordLimit(0);
+    h.closeDB();
+    EXPECT_EQ(h.Calls().size(), 0u);
+    h.ClearCalls();
+    EXPECT_EQ(h.CallCount(), 0u);
+}
+
+// The game reaches the helper through the Java bridge, whose simulated class keeps its own
+// record of the calls; a long run keeps only the latest of them there too.
+TEST_F(SqlTest, TheBridgedHelpersRecordIsBoundedToo) {
+    java::Runtime::Get().Reset();
+    java::ServeSQLiteHelperThroughBridge();
+    auto bridged = java::SQLiteHelperJava::Create();
+    ASSERT_TRUE(bridged);
+    auto cls =
+        java::Runtime::Get().FindAs<java::SimSQLiteClass>(java::SQLiteHelperJava::kClassName);
+    ASSERT_TRUE(cls);
+    bridged->openDB((root / "bridged.db").string());
+    bridged->execSQL("CREATE TABLE t (v TEXT)");
+    bridged->beginTransaction();
+    const std::size_t count = java::SimClass::kRecordLimit + 10;
+    for (std::size_t i = 0; i < count; ++i)
+        bridged->execSQL("INSERT INTO t (v) VALUES (?)", {std::to_string(i)});
+    bridged->commitTransaction();
+    const auto calls = cls->Calls();
+    EXPECT_EQ(calls.size(), java::SimClass::kRecordLimit);
+    EXPECT_EQ(calls.back().method, "commitTransaction");
+    EXPECT_EQ(cls->lastHelper()->Calls().size(), java::SimSQLiteHelper::kDefaultRecordLimit);
+    bridged->closeDB();
+    bridged.reset();
+    java::Runtime::Get().Reset();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <zip.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -162,6 +163,49 @@ TEST_F(ArchiveTest, RoundTripOfAFolderTreeKeepsEveryFileAndSortsEntries) {
 
     ASSERT_TRUE(archive::ExtractArchive(zip.string(), In("out").string(), {}, error)) << error;
     EXPECT_EQ(Tree(In("out")), kTree);
+}
+
+// A tree with what packing has to get right: many small files, empty ones, a file of exactly
+// one read chunk, a large one, deep folders and a name that is not ASCII. The archive must be
+// a standard one: the system's unzip tests and unpacks it, and both unpackers give back every
+// byte.
+TEST_F(ArchiveTest, PackedTreesAreStandardArchivesBothUnpackersReadByteForByte) {
+    ASSERT_EQ(std::system("command -v unzip >/dev/null"), 0)
+        << "unzip is missing; tools/setup.sh installs it";
+    Files tree;
+    std::mt19937 gen(3);
+    for (int i = 0; i < 300; ++i)
+        tree["small/d" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".json"] =
+            "{\"level\":" + std::to_string(gen() % 1000) +
+            ",\"stars\":" + std::string(gen() % 200, 'x') + "}";
+    tree["empty.txt"] = "";
+    tree["small/d3/empty"] = "";
+    tree["chunk.bin"] = Bytes(256 * 1024, 4);
+    std::string large;
+    while (large.size() < 1024 * 1024 + 1000)
+        large +=
+            "row " + std::to_string(large.size()) + " of the large log\n" + Bytes(gen() % 64, 5);
+    tree["big/large.log"] = large;
+    tree["a/b/c/d/e/deep.txt"] = "deep";
+    tree["存档/数据.txt"] = "名字";
+    const fs::path src = In("src");
+    MakeTree(src, tree);
+
+    const fs::path zip = In("tree.zip");
+    ASSERT_TRUE(archive::PackFolder(src.string(), zip.string(), {}, error)) << error;
+    for (const auto& e : ReadZip(zip)) {
+        EXPECT_EQ(e.method, ZIP_CM_DEFLATE) << e.name;
+        EXPECT_EQ(e.crc, Crc32(e.data)) << e.name;
+        EXPECT_EQ(e.data, tree[e.name]) << e.name;
+    }
+    EXPECT_EQ(std::system(("unzip -tqq '" + zip.string() + "'").c_str()), 0);
+    const fs::path bySystem = In("by-unzip");
+    ASSERT_EQ(
+        std::system(("unzip -qq '" + zip.string() + "' -d '" + bySystem.string() + "'").c_str()),
+        0);
+    EXPECT_TRUE(Tree(bySystem) == tree);
+    ASSERT_TRUE(archive::ExtractArchive(zip.string(), In("by-us").string(), {}, error)) << error;
+    EXPECT_TRUE(Tree(In("by-us")) == tree);
 }
 
 TEST_F(ArchiveTest, AnEmptyFolderGivesAnEmptyArchive) {

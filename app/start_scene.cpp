@@ -16,6 +16,7 @@
 #include "archive/CosSettings.h"
 #include "core/channel_id.h"
 #include "core/tools.h"
+#include "devtools/sdk/DevPages.h"
 #include "facade/AndroidJavaClassMgr.h"
 #include "facade/KSDK.h"
 #include "game/levels/LevelTypes.h"
@@ -105,6 +106,9 @@ void InstallServices() {
     K_SDK::CosSettings::Get().cosExc = [](const std::string& key, const std::string& value) {
         K_SDK::CosAnalytics::CosExc(key, value);
     };
+    // Developer tools: the panel's manager in every run; the panel, its pages and the log
+    // console only in a developer run (--dev).
+    Korvane::Develope::InstallDeveloperTools();
 }
 
 }  // namespace game

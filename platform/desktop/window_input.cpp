@@ -13,6 +13,7 @@ constexpr std::pair<SDL_Keycode, engine::KeyCode> kKeys[] = {
     {SDLK_RETURN, engine::KeyCode::Return}, {SDLK_LEFT, engine::KeyCode::Left},
     {SDLK_RIGHT, engine::KeyCode::Right},   {SDLK_UP, engine::KeyCode::Up},
     {SDLK_DOWN, engine::KeyCode::Down},     {SDLK_F1, engine::KeyCode::F1},
+    {SDLK_F2, engine::KeyCode::F2},         {SDLK_F3, engine::KeyCode::F3},
 };
 
 }  // namespace

@@ -22,6 +22,7 @@ constexpr std::pair<const char*, KeyCode> kKeys[] = {
     {"Slash", KeyCode::Slash},   {"M", KeyCode::M},           {"Space", KeyCode::Space},
     {"Return", KeyCode::Return}, {"Left", KeyCode::Left},     {"Right", KeyCode::Right},
     {"Up", KeyCode::Up},         {"Down", KeyCode::Down},     {"F1", KeyCode::F1},
+    {"F2", KeyCode::F2},         {"F3", KeyCode::F3},
 };
 
 Executor Done() {

@@ -64,9 +64,9 @@ void BaseDevButton::OnGUI(engine::Rect guiRect) {
         OnClick();
 }
 
-DevButtonDelegate::DevButtonDelegate(std::string nameID, std::function<void()> onClick,
-                                     std::function<std::string()> getName)
-    : BaseDevButton(std::move(nameID)), onClick(std::move(onClick)), getName(std::move(getName)) {}
+DevButtonDelegate::DevButtonDelegate(std::string nameID, std::function<void()> click,
+                                     std::function<std::string()> name)
+    : BaseDevButton(std::move(nameID)), onClick(std::move(click)), getName(std::move(name)) {}
 
 void DevButtonDelegate::OnGUI(engine::Rect guiRect) {
     BaseDevButton::OnGUI(guiRect);
@@ -94,8 +94,8 @@ void DevButtonNext::Next() {
     if (nextPannel_) DevGUIRenderer::m_CurrentContainer() = nextPannel_.get();
 }
 
-DevLabel::DevLabel(std::string nameID, std::function<std::string()> getName)
-    : getName(std::move(getName)), nameID_(std::move(nameID)) {}
+DevLabel::DevLabel(std::string nameID, std::function<std::string()> name)
+    : getName(std::move(name)), nameID_(std::move(nameID)) {}
 
 std::string DevLabel::Text() const {
     return getName ? getName() : nameID_;
@@ -107,9 +107,9 @@ void DevLabel::OnGUI(engine::Rect guiRect) {
     engine::Gui::Label(guiRect, engine::GuiContent(Text()), DevDrawStyle::labelStyle());
 }
 
-DevInput::DevInput(std::string nameID, std::function<void(const std::string&)> onInputComplete,
+DevInput::DevInput(std::string nameID, std::function<void(const std::string&)> onComplete,
                    std::string defaultInput)
-    : onInputComplete(std::move(onInputComplete)),
+    : onInputComplete(std::move(onComplete)),
       m_Input(std::move(defaultInput)),
       nameID_(std::move(nameID)) {}
 
@@ -160,8 +160,8 @@ engine::Rect DevPannel::ContentRect() const {
 
 void DevPannel::OnGUI(engine::Rect) {
     engine::Gui::PushPath(nameID_);
-    scrollPos = engine::Gui::BeginScrollView({0, ScrollViewY, ScrollViewW, ScrollViewH},
-                                             scrollPos, ContentRect());
+    scrollPos = engine::Gui::BeginScrollView({0, ScrollViewY, ScrollViewW, ScrollViewH}, scrollPos,
+                                             ContentRect());
     // A click may change the page or add entries: draw from a copy of this frame's list.
     const std::vector<std::shared_ptr<IDevGUIRenderer>> entries = contents_;
     for (std::size_t i = 0; i < entries.size(); ++i)
@@ -227,7 +227,8 @@ void DevGUIRenderer::Draw() {
 
 // ---- placing entries ----
 
-void DevViewMaker::AddContent(std::string_view path, std::shared_ptr<IDevGUIRenderer> newGUIRender) {
+void DevViewMaker::AddContent(std::string_view path,
+                              std::shared_ptr<IDevGUIRenderer> newGUIRender) {
     std::shared_ptr<DevPannel>& root = DevGUIRenderer::root();
     if (!root || !newGUIRender) return;
     IDevGUIContainer* current = root.get();

@@ -29,7 +29,8 @@ void DevelopeButtonRegister::Place(const std::string& subPath,
 void DevelopeButtonRegister::AddDelegateButton(const std::string& subPath,
                                                std::function<void()> onClick) {
     const DevPath p = SplitPath(PathCombine(subPath));
-    DevViewMaker::AddContent(p.folder, std::make_shared<DevButtonDelegate>(p.name, std::move(onClick)));
+    DevViewMaker::AddContent(p.folder,
+                             std::make_shared<DevButtonDelegate>(p.name, std::move(onClick)));
 }
 
 void DevelopeButtonRegister::AddDelegateButton(std::function<std::string()> setLabelText,
@@ -116,9 +117,8 @@ std::vector<std::unique_ptr<DevelopeButtonRegister>> DevUtility::CreateInherit(
     }
     // Compared, not subtracted (no overflow at the extremes); equal indexes keep their
     // listing order.
-    std::stable_sort(made.begin(), made.end(), [](const auto& a, const auto& b) {
-        return a->index() < b->index();
-    });
+    std::stable_sort(made.begin(), made.end(),
+                     [](const auto& a, const auto& b) { return a->index() < b->index(); });
     if (init)
         for (auto& r : made)
             init(*r);

@@ -25,7 +25,7 @@ struct ManagerState {
     engine::Vector2 startPosition;
     std::int64_t startTime = 0;
 };
-ManagerState& State() {
+ManagerState& Manager() {
     static Core::RunLocal<ManagerState> state;
     return state.get();
 }
@@ -49,19 +49,19 @@ bool DevelopeManager::DeveloperRun() {
 }
 
 std::function<void(const std::string&)>& DevelopeManager::OnLogCallback() {
-    return State().onLogCallback;
+    return Manager().onLogCallback;
 }
 bool& DevelopeManager::Inited() {
-    return State().inited;
+    return Manager().inited;
 }
 bool& DevelopeManager::canInit() {
-    return State().canInit;
+    return Manager().canInit;
 }
 engine::Vector2& DevelopeManager::_startPosition() {
-    return State().startPosition;
+    return Manager().startPosition;
 }
 std::int64_t& DevelopeManager::startTime() {
-    return State().startTime;
+    return Manager().startTime;
 }
 
 void DevelopeManager::InitAuto() {
@@ -100,8 +100,8 @@ void DevelopeManager::EditorCheatUpdate() {
             const engine::ScreenState& screen = engine::Engine::Get().screen();
             const float scale = 640.0f / static_cast<float>(std::max(screen.width, 1));
             const float up = (touch.position.y - _startPosition().y) * scale;
-            if (up > static_cast<float>(screen.height) * scale * 2.0f / 3.0f &&
-                startTime() > 0 && now - startTime() > 2)
+            if (up > static_cast<float>(screen.height) * scale * 2.0f / 3.0f && startTime() > 0 &&
+                now - startTime() > 2)
                 Instance();
             startTime() = -1;
         }

@@ -11,6 +11,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/math.h"
 #include "platform/engine/registry.h"
+#include "platform/engine/routine.h"
 
 namespace Korvane::Develope {
 

@@ -108,8 +108,8 @@ void LogToScreen::DrawConsoleWindow(int) {
 void LogToScreen::DrawLogsList() {
     scrollPosition = engine::GuiLayout::BeginScrollView(scrollPosition);
     if (dropped_ > 0)
-        engine::GuiLayout::Label(engine::GuiContent(std::to_string(dropped_) +
-                                                    " earlier lines dropped"));
+        engine::GuiLayout::Label(
+            engine::GuiContent(std::to_string(dropped_) + " earlier lines dropped"));
     const engine::Color before = engine::Gui::contentColor();
     for (const Shown& line : ShownLines()) {
         engine::Gui::set_contentColor(line.color);
@@ -126,8 +126,8 @@ void LogToScreen::DrawToolbar() {
         dropped_ = 0;
     }
     if (engine::GuiLayout::Button(closeLabel)) m_DrawWindow = false;
-    collapse = engine::GuiLayout::Toggle(collapse, collapseLabel,
-                                         {engine::GuiLayout::ExpandWidth(false)});
+    collapse =
+        engine::GuiLayout::Toggle(collapse, collapseLabel, {engine::GuiLayout::ExpandWidth(false)});
     engine::GuiLayout::EndHorizontal();
 }
 

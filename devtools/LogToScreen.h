@@ -37,8 +37,7 @@ class LogToScreen : public engine::Component {
     void OnDestroy() override;
 
     // Any thread: queued for the main thread.
-    void HandleLog(const std::string& message, const std::string& stackTrace,
-                   engine::LogType type);
+    void HandleLog(const std::string& message, const std::string& stackTrace, engine::LogType type);
     // Main thread: the queued lines join the list (the GUI step does it too).
     void Drain();
 

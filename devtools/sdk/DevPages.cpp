@@ -83,9 +83,8 @@ void Dev_SDKTest::Init() {
 }
 
 void Dev_ServicePopups::Init() {
-    AddDelegateButton("Pop_Authentication", [] {
-        K_SDK::RealName::Pop_Authentication::IfNeedOpen(nullptr, false);
-    });
+    AddDelegateButton("Pop_Authentication",
+                      [] { K_SDK::RealName::Pop_Authentication::IfNeedOpen(nullptr, false); });
     AddDelegateButton("Archive/Pop_ArchivName", [] { K_SDK::Pop_ArchivName::Open(); });
     AddDelegateButton("Archive/Pop_ArchivList", [] { K_SDK::Pop_ArchivList::Open(); });
     AddPendingServicePopups();

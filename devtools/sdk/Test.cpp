@@ -15,6 +15,9 @@
 
 namespace K_SDK {
 
+using Korvane::Core::EventCenter;
+using Korvane::Core::EventCenterName;
+
 Test::Text* Test::m_Text = nullptr;
 int Test::level = 0;
 
@@ -48,12 +51,11 @@ void Test::Start(Text* text) {
     EventCenter::RemoveEvent(&kListenerOwner);
     EventCenter::SetEvent(&kListenerOwner, EventCenterName::RewardClose,
                           [] { Show("激励视频关闭了"); });
-    EventCenter::AddEvent(&kListenerOwner, EventCenterName::PlayVideoName,
-                          [](const std::any& arg) {
-                              const auto* name = std::any_cast<std::string>(&arg);
-                              engine::LogInfo("=========================播放 " +
-                                              (name ? *name : std::string()) + " 广告");
-                          });
+    EventCenter::AddEvent(&kListenerOwner, EventCenterName::PlayVideoName, [](const std::any& arg) {
+        const auto* name = std::any_cast<std::string>(&arg);
+        engine::LogInfo("=========================播放 " + (name ? *name : std::string()) +
+                        " 广告");
+    });
 }
 
 void Test::Btn_Buy() {

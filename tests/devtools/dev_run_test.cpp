@@ -1,0 +1,145 @@
+// The developer tools as the game's start-up installs them: in a developer run F2 opens the
+// panel, F3 shows and hides the console, and the SDK test page's listeners fire; in a normal
+// run the keys do nothing and nothing of the tools is made but the inert manager.
+#include <gtest/gtest.h>
+
+#include <any>
+#include <string>
+
+#include "app/start_scene.h"
+#include "core/EventCenter.h"
+#include "devtools/DevGUI.h"
+#include "devtools/DevelopeManager.h"
+#include "devtools/LogToScreen.h"
+#include "devtools/sdk/DevPages.h"
+#include "platform/engine/application.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/gui.h"
+#include "platform/engine/input.h"
+#include "platform/engine/log.h"
+#include "platform/engine/registry.h"
+#include "platform/engine/ui/ui_types.h"
+#include "platform/vendor/local_notifications.h"
+#include "tests/support/temp_dir.h"
+
+namespace devtools_test {
+namespace {
+
+using Korvane::Core::EventCenter;
+using Korvane::Core::EventCenterName;
+using Korvane::Develope::Dev_SDKTest;
+using Korvane::Develope::DevelopeManager;
+using Korvane::Develope::DevGUIRenderer;
+using Korvane::Develope::LogToScreen;
+
+class DevRun : public ::testing::Test {
+  protected:
+    explicit DevRun(bool developer) {
+        DevelopeManager::SetDeveloperRun(developer);
+        engine::Application::set_persistentDataPath(dir.path().string());
+        engine::RegisterUiTypes();
+        game::InstallServices();
+        engine.RegisterScene("Dev", [] {});
+        engine::TypeRegistry::Get().InstallStartupHooks(engine);
+        engine.Boot("Dev");
+        Steps(2);
+    }
+    ~DevRun() override { DevelopeManager::SetDeveloperRun(false); }
+
+    void Steps(int frames) {
+        for (int i = 0; i < frames; ++i)
+            engine.Step(1.0f / 60);
+    }
+    // The key held for one frame, then let go.
+    void Press(engine::KeyCode key) {
+        engine.input().manual().state.keysHeld = {key};
+        Steps(1);
+        engine.input().manual().state.keysHeld.clear();
+        Steps(1);
+    }
+    LogToScreen* Console() {
+        DevelopeManager* m = DevelopeManager::Instance();
+        return m ? m->gameObject()->GetComponent<LogToScreen>() : nullptr;
+    }
+
+    test_support::TempDir dir{"devtools-run"};
+    engine::Engine engine;
+    engine::LogCapture log;
+};
+
+class DeveloperRun : public DevRun {
+  protected:
+    DeveloperRun() : DevRun(true) {}
+};
+class NormalRun : public DevRun {
+  protected:
+    NormalRun() : DevRun(false) {}
+};
+
+TEST_F(DeveloperRun, F2OpensAndClosesThePanelOnItsRootPage) {
+    ASSERT_NE(DevelopeManager::Instance(), nullptr);
+    EXPECT_EQ(DevelopeManager::Instance()->gameObject()->name(), "[DeveloperManager]");
+    Press(engine::KeyCode::F2);
+    ASSERT_TRUE(DevGUIRenderer::IsOpen());
+    ASSERT_NE(DevGUIRenderer::root(), nullptr);
+    const auto* root = DevGUIRenderer::root().get();
+    for (const char* entry : {"关闭", "Max调试1", "Max调试2", "Test", "Popups"})
+        EXPECT_NE(root->FindChild(entry), nullptr) << entry;
+    EXPECT_TRUE(engine.gui().Shows("关闭"));
+    EXPECT_TRUE(engine.gui().Shows("Test"));
+    Press(engine::KeyCode::F2);
+    EXPECT_FALSE(DevGUIRenderer::IsOpen());
+    EXPECT_FALSE(engine.gui().Shows("Max调试1"));
+}
+
+TEST_F(DeveloperRun, TheConsoleHearsTheLogAndF3HidesAndShowsIt) {
+    LogToScreen* console = Console();
+    ASSERT_NE(console, nullptr);
+    engine::LogInfo("a line for the console");
+    Steps(1);
+    ASSERT_FALSE(console->logs().empty());
+    EXPECT_EQ(console->logs().back().message, "a line for the console");
+    EXPECT_TRUE(engine.gui().Shows("Console"));
+    Press(engine::KeyCode::F3);
+    EXPECT_FALSE(console->windowShown());
+    EXPECT_FALSE(engine.gui().Shows("Console"));
+    Press(engine::KeyCode::F3);
+    EXPECT_TRUE(console->windowShown());
+}
+
+TEST_F(DeveloperRun, TheTestPagesListenersFireOnTheirEvents) {
+    Press(engine::KeyCode::F2);
+    ASSERT_TRUE(DevGUIRenderer::IsOpen());
+    EXPECT_TRUE(log.Contains("=========Test.Start()=============="));
+    EventCenter::SendEvent(EventCenterName::PlayVideoName, std::any(std::string("A_Auto")));
+    EXPECT_TRUE(log.Contains("=========================播放 A_Auto 广告"));
+    EventCenter::SendEvent(EventCenterName::RewardClose);
+    EXPECT_EQ(Dev_SDKTest::Report().text, "激励视频关闭了");
+    // Sent again, they are still there.
+    Dev_SDKTest::Report().text.clear();
+    EventCenter::SendEvent(EventCenterName::RewardClose);
+    EXPECT_EQ(Dev_SDKTest::Report().text, "激励视频关闭了");
+}
+
+TEST_F(DeveloperRun, ATappedNotificationReachesTheTestPage) {
+    Press(engine::KeyCode::F2);
+    vendor::LocalNotifications::SimulateClick("n7");
+    EXPECT_EQ(Dev_SDKTest::Report().text, "这是点击通知的ID:n7");
+    EXPECT_TRUE(log.Contains("===OnNotificationClick===:n7"));
+    vendor::LocalNotifications::Reset();
+}
+
+TEST_F(NormalRun, TheKeysDoNothingAndNoConsoleIsMade) {
+    ASSERT_NE(DevelopeManager::Instance(), nullptr);
+    Press(engine::KeyCode::F2);
+    Press(engine::KeyCode::F3);
+    EXPECT_FALSE(DevGUIRenderer::IsOpen());
+    EXPECT_EQ(DevGUIRenderer::root(), nullptr);
+    EXPECT_EQ(Console(), nullptr);
+    DevelopeManager::Instance()->Open();
+    EXPECT_FALSE(DevGUIRenderer::IsOpen());
+    EXPECT_FALSE(engine.gui().Shows("关闭"));
+}
+
+}  // namespace
+}  // namespace devtools_test

@@ -1,9 +1,13 @@
 // The developer tools as the game's start-up installs them: in a developer run F2 opens the
 // panel, F3 shows and hides the console, and the SDK test page's listeners fire; in a normal
 // run the keys do nothing and nothing of the tools is made but the inert manager.
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
+#include <cstdlib>
 #include <string>
 
 #include "app/start_scene.h"
@@ -19,6 +23,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/ui/ui_types.h"
+#include "platform/render/renderer.h"
 #include "platform/vendor/local_notifications.h"
 #include "tests/support/temp_dir.h"
 
@@ -79,6 +84,7 @@ class NormalRun : public DevRun {
 TEST_F(DeveloperRun, F2OpensAndClosesThePanelOnItsRootPage) {
     ASSERT_NE(DevelopeManager::Instance(), nullptr);
     EXPECT_EQ(DevelopeManager::Instance()->gameObject()->name(), "[DeveloperManager]");
+    Press(engine::KeyCode::F3);  // the console, open from the start, lies over the panel
     Press(engine::KeyCode::F2);
     ASSERT_TRUE(DevGUIRenderer::IsOpen());
     ASSERT_NE(DevGUIRenderer::root(), nullptr);
@@ -127,6 +133,46 @@ TEST_F(DeveloperRun, ATappedNotificationReachesTheTestPage) {
     EXPECT_EQ(Dev_SDKTest::Report().text, "这是点击通知的ID:n7");
     EXPECT_TRUE(log.Contains("===OnNotificationClick===:n7"));
     vendor::LocalNotifications::Reset();
+}
+
+// The pixels of a screenshot's rect (screen pixels, origin top-left) near a colour.
+int PixelsNear(SDL_Surface* shot, engine::Rect rect, engine::Color colour) {
+    int near = 0;
+    const int x0 = std::max(0, static_cast<int>(rect.x));
+    const int y0 = std::max(0, static_cast<int>(rect.y));
+    const int x1 = std::min(shot->w, static_cast<int>(rect.x + rect.width));
+    const int y1 = std::min(shot->h, static_cast<int>(rect.y + rect.height));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const auto* p = static_cast<const Uint8*>(shot->pixels) + y * shot->pitch + x * 4;
+            auto close = [](Uint8 v, float c) { return std::abs(v - c * 255) < 60; };
+            if (close(p[0], colour.r) && close(p[1], colour.g) && close(p[2], colour.b)) ++near;
+        }
+    return near;
+}
+
+TEST_F(DeveloperRun, AScreenshotOfThePanelShowsItsCaptions) {
+    Press(engine::KeyCode::F3);
+    Press(engine::KeyCode::F2);
+    const std::string path = (dir / "panel.png").string();
+    ASSERT_TRUE(render::Screenshot(engine, path));
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    ASSERT_NE(loaded, nullptr);
+    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->w, engine.screen().width);
+    for (const char* caption : {"关闭", "Max调试1", "Max调试2", "Test", "Popups"}) {
+        auto found = engine.gui().Find(caption);
+        ASSERT_FALSE(found.empty()) << caption;
+        const engine::GuiRecord& r = *found.front();
+        EXPECT_EQ(r.kind, engine::GuiControlKind::Button) << caption;
+        // The caption's strokes in the text colour, over the button's background.
+        const int text = PixelsNear(shot, r.rect, r.textColor);
+        EXPECT_GT(text, 10) << caption;
+        EXPECT_LT(text, static_cast<int>(r.rect.width * r.rect.height) / 2) << caption;
+    }
+    SDL_FreeSurface(shot);
 }
 
 TEST_F(NormalRun, TheKeysDoNothingAndNoConsoleIsMade) {

@@ -8,6 +8,7 @@
 #include "core/RunLocal.h"
 #include "devtools/DevelopeManager.h"
 #include "devtools/LogToScreen.h"
+#include "facade/KSDK.h"
 #include "platform/engine/registry.h"
 
 namespace Korvane::Develope {
@@ -36,6 +37,10 @@ void InstallDeveloperTools() {
         engine::TypeRegistry::Get().AddStartupHook(engine::StartupMoment::AfterSceneLoad,
                                                    "LogToScreen", &MakeConsole);
     });
+    // The service facade's network loop keeps the panel's running clock.
+    K_SDK::KSDK::Services::Get().addDevRealTime = [](float seconds) {
+        DevBase_Main::realTime += seconds;
+    };
 }
 
 K_SDK::Test::Text& Dev_SDKTest::Report() {
@@ -84,7 +89,7 @@ void Dev_SDKTest::Init() {
 
 void Dev_ServicePopups::Init() {
     AddDelegateButton("Pop_Authentication",
-                      [] { K_SDK::RealName::Pop_Authentication::IfNeedOpen(nullptr, false); });
+                      [] { K_SDK::RealName::Pop_Authentication::IfNeedOpen([] {}, false); });
     AddDelegateButton("Archive/Pop_ArchivName", [] { K_SDK::Pop_ArchivName::Open(); });
     AddDelegateButton("Archive/Pop_ArchivList", [] { K_SDK::Pop_ArchivList::Open(); });
     AddPendingServicePopups();

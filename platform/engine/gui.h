@@ -117,7 +117,9 @@ struct GuiLayoutOption {
 
 enum class GuiEventType { Layout, Repaint };
 
-enum class GuiKey { Backspace, Delete, Return, Escape, Left, Right, Home, End };
+// The field's caret stays at the end of its text: Backspace takes the last character, Return
+// and Escape give the keyboard up.
+enum class GuiKey { Backspace, Return, Escape };
 
 enum class GuiControlKind {
     Window,
@@ -141,6 +143,7 @@ struct GuiRecord {
     int windowId = -1;                  // the window it is in, -1 for none
     Rect rect;                          // screen pixels, origin top-left, after the matrix
     Rect clip;                          // the part of the screen it may draw in (scroll views clip)
+    Rect content;                       // where its text goes: the rect inside the style's padding
     Color textColor;                    // the style's text colour times the content colour
     Color background = Color::Clear();  // the style's background colour, times the GUI colour
     bool hasBackground = false;

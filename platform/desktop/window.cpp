@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/gui.h"
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
 
@@ -95,18 +94,8 @@ bool Window::Pump(engine::Engine& engine) {
 }
 
 void Window::Handle(engine::Engine& engine, const SDL_Event& event) {
-    engine::GuiSystem& gui = engine.gui();
+    if (GuiTakesEvent(engine.gui(), event)) return;
     switch (event.type) {
-        case SDL_TEXTINPUT:
-            if (gui.wantsKeyboard()) gui.TypeText(event.text.text);
-            return;
-        case SDL_MOUSEWHEEL: {
-            // Wheel up shows what lies above: the scroll position goes down.
-            const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-            gui.Scroll({static_cast<float>(event.wheel.x) * flip,
-                        -static_cast<float>(event.wheel.y) * flip});
-            return;
-        }
         case SDL_QUIT:
             closed_ = true;
             return;
@@ -116,15 +105,6 @@ void Window::Handle(engine::Engine& engine, const SDL_Event& event) {
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input_.ReleaseAll();
             return;
         case SDL_KEYDOWN:
-            // The GUI's text field with the keyboard takes the keys before the game.
-            if (gui.wantsKeyboard()) {
-                const SDL_Keycode key = event.key.keysym.sym;
-                if (key == SDLK_BACKSPACE) gui.PressKey(engine::GuiKey::Backspace);
-                if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
-                    gui.PressKey(engine::GuiKey::Return);
-                if (key == SDLK_ESCAPE) gui.PressKey(engine::GuiKey::Escape);
-                return;
-            }
             if (event.key.keysym.sym == SDLK_F1 && event.key.repeat == 0) overlay_->ToggleHelp();
             break;
         case SDL_MOUSEBUTTONDOWN:

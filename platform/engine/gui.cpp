@@ -433,8 +433,13 @@ struct GuiSystem::State {
     Vector2 pendingWheel;
     std::string wheelTarget;
     Vector2 wheelAmount;
-    std::string typed;
-    std::vector<GuiKey> keys;
+    // Typed text and editing keys in the order they came.
+    struct Edit {
+        bool isKey = false;
+        GuiKey key = GuiKey::Backspace;
+        std::string text;
+    };
+    std::vector<Edit> edits;
     // Resolved at the end of the drawing pass of the press frame.
     std::string downControl, downScroll;
     int downDragWindow = -2;
@@ -562,11 +567,11 @@ bool GuiSystem::Shows(std::string_view caption) const {
 }
 
 void GuiSystem::TypeText(std::string utf8) {
-    state_->typed += utf8;
+    state_->edits.push_back({false, GuiKey::Backspace, std::move(utf8)});
 }
 
 void GuiSystem::PressKey(GuiKey key) {
-    state_->keys.push_back(key);
+    state_->edits.push_back({true, key, {}});
 }
 
 void GuiSystem::Scroll(Vector2 steps) {
@@ -819,8 +824,7 @@ void GuiSystem::Run() {
         s.wheelAmount = s.pendingWheel * kWheelStep;
     }
     s.pendingWheel = {};
-    s.typed.clear();
-    s.keys.clear();
+    s.edits.clear();
 
     // Windows over everything else, the last pressed on top.
     GuiFrame frame;
@@ -969,13 +973,16 @@ std::string Gui::TextField(Rect rect, const std::string& text, const GuiStyle& s
     std::string out = text;
     const bool focused = s.enabled && s.focus == key;
     if (focused) {
-        for (unsigned char c : s.typed)
-            if (c >= 0x20 && c != 0x7F) out += static_cast<char>(c);
-        for (GuiKey k : s.keys) {
-            if (k == GuiKey::Backspace)
+        for (const auto& edit : s.edits) {
+            if (!edit.isKey) {
+                for (unsigned char c : edit.text)
+                    if (c >= 0x20 && c != 0x7F) out += static_cast<char>(c);
+            } else if (edit.key == GuiKey::Backspace) {
                 DropLastCodePoint(out);
-            else
-                s.focus.clear();
+            } else {
+                s.focus.clear();  // Return and Escape give the keyboard up
+                break;
+            }
         }
     }
     GuiRecord& r = s.Record(GuiControlKind::TextField, rect, GuiContent(out), style, false, path);

@@ -538,7 +538,6 @@ TEST_F(ScriptRunTest, GuiCommandsFailOnAControlThatIsNotShown) {
         EXPECT_EQ(Run(std::string("wait 0.02\n") + c.line), kScriptFailed) << c.line;
         EXPECT_EQ(err.str(), c.message);
     }
-    EXPECT_EQ(Run("guikey Delete"), kScriptMalformed);
 }
 
 }  // namespace

@@ -45,13 +45,15 @@ std::vector<std::string> SplitSegments(std::string_view path) {
     return parts;
 }
 
+// The entry's class name, for the error lines.
 std::string TypeNameOf(const IDevGUIRenderer& entry) {
-    std::string name = typeid(entry).name();
-    // Mangled names carry the length before each part; the class's own name is the last.
-    for (const char* known : {"DevLabel", "DevInput", "DevButtonDelegate", "DevButtonBack",
-                              "DevButtonNext", "DevPannel"})
-        if (name.find(known) != std::string::npos) return known;
-    return name;
+    if (dynamic_cast<const DevButtonBack*>(&entry)) return "DevButtonBack";
+    if (dynamic_cast<const DevButtonNext*>(&entry)) return "DevButtonNext";
+    if (dynamic_cast<const DevButtonDelegate*>(&entry)) return "DevButtonDelegate";
+    if (dynamic_cast<const DevLabel*>(&entry)) return "DevLabel";
+    if (dynamic_cast<const DevInput*>(&entry)) return "DevInput";
+    if (dynamic_cast<const DevPannel*>(&entry)) return "DevPannel";
+    return typeid(entry).name();
 }
 
 }  // namespace

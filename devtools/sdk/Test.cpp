@@ -47,9 +47,11 @@ void Test::Start(Text* text) {
     AdManager::OnRewardClose() = [] { Show("激励视频关闭了"); };
     engine::LogInfo("AppVersionCode:" + Tools::GetAppVersionCode());
     engine::LogInfo("=========Test.Start()==============");
-    // Start may run again (the page is rebuilt): one listener, not one a start.
+    // Start may run again (the page is rebuilt): one listener, not one a start. Added beside
+    // the others rather than replacing them: the page lives in the game, whose ad facade
+    // listens to the same close and would otherwise never end its rewarded requests.
     EventCenter::RemoveEvent(&kListenerOwner);
-    EventCenter::SetEvent(&kListenerOwner, EventCenterName::RewardClose,
+    EventCenter::AddEvent(&kListenerOwner, EventCenterName::RewardClose,
                           [] { Show("激励视频关闭了"); });
     EventCenter::AddEvent(&kListenerOwner, EventCenterName::PlayVideoName, [](const std::any& arg) {
         const auto* name = std::any_cast<std::string>(&arg);

@@ -121,6 +121,8 @@ TEST_F(DeveloperRun, TheTestPagesListenersFireOnTheirEvents) {
     EXPECT_TRUE(log.Contains("=========================播放 A_Auto 广告"));
     EventCenter::SendEvent(EventCenterName::RewardClose);
     EXPECT_EQ(Dev_SDKTest::Report().text, "激励视频关闭了");
+    // The ad facade still hears the close too.
+    EXPECT_TRUE(log.Contains("====:激励广告关闭回调!"));
     // Sent again, they are still there.
     Dev_SDKTest::Report().text.clear();
     EventCenter::SendEvent(EventCenterName::RewardClose);

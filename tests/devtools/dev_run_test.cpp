@@ -9,6 +9,7 @@
 #include <any>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "app/start_scene.h"
 #include "core/EventCenter.h"
@@ -62,6 +63,19 @@ class DevRun : public ::testing::Test {
         engine.input().manual().state.keysHeld.clear();
         Steps(1);
     }
+    // A click on the GUI control of the last frame with that caption or path.
+    bool PressGui(const std::string& name) {
+        auto found = engine.gui().Find(name, true);
+        if (found.empty()) return false;
+        const engine::Vector2 at = found.front()->pressPoint();
+        auto& state = engine.input().manual().state;
+        state.mousePosition = {at.x, static_cast<float>(engine.screen().height) - at.y};
+        state.mouseHeld = true;
+        Steps(1);
+        state.mouseHeld = false;
+        Steps(2);
+        return true;
+    }
     LogToScreen* Console() {
         DevelopeManager* m = DevelopeManager::Instance();
         return m ? m->gameObject()->GetComponent<LogToScreen>() : nullptr;
@@ -111,6 +125,31 @@ TEST_F(DeveloperRun, TheConsoleHearsTheLogAndF3HidesAndShowsIt) {
     EXPECT_FALSE(engine.gui().Shows("Console"));
     Press(engine::KeyCode::F3);
     EXPECT_TRUE(console->windowShown());
+}
+
+TEST_F(DeveloperRun, TheConsolesToolbarCollapsesClearsAndCloses) {
+    LogToScreen* console = Console();
+    ASSERT_NE(console, nullptr);
+    for (const auto& [caption, tooltip] :
+         {std::pair{"Clear", "Clear the contents of the console."},
+          std::pair{"Collapse", "Hide repeated messages."}, std::pair{"Close", "Hide Consolo."}}) {
+        auto found = engine.gui().Find(std::string("Console/") + caption);
+        if (found.empty()) found = engine.gui().Find(caption);
+        ASSERT_FALSE(found.empty()) << caption;
+        EXPECT_EQ(found.front()->tooltip, tooltip);
+        EXPECT_EQ(found.front()->windowId, 1);
+    }
+    engine::LogInfo("again");
+    engine::LogInfo("again");
+    Steps(1);
+    ASSERT_TRUE(PressGui("Collapse"));
+    EXPECT_TRUE(console->collapse);
+    EXPECT_TRUE(engine.gui().Find("Collapse").front()->on);
+    ASSERT_TRUE(PressGui("Clear"));
+    EXPECT_TRUE(console->logs().empty());
+    ASSERT_TRUE(PressGui("Close"));
+    EXPECT_FALSE(console->windowShown());
+    EXPECT_FALSE(engine.gui().Shows("Console"));
 }
 
 TEST_F(DeveloperRun, TheTestPagesListenersFireOnTheirEvents) {

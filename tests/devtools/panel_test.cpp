@@ -9,6 +9,7 @@
 
 #include "devtools/DevGUI.h"
 #include "devtools/DevelopeButtonRegister.h"
+#include "platform/engine/gui.h"
 #include "platform/engine/log.h"
 #include "tests/support/case_names.h"
 #include "tests/support/engine_fixture.h"
@@ -213,6 +214,40 @@ TEST(PannelShape, TheContentIsAsWideAsItsColumnsWithTheirSpacing) {
     EXPECT_GE(page.ContentRect().width, page.GetRect(15).x + page.GetRect(15).width);
     EXPECT_EQ(page.ContentRect().height, 1138);
 }
+
+struct MatrixCase {
+    std::string name;
+    int width, height;
+    float scaleX, scaleY;
+};
+void PrintTo(const MatrixCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PanelMatrixTest : public test_support::EngineTest,
+                        public ::testing::WithParamInterface<MatrixCase> {};
+
+// Drawing is scaled from the 640 x 1138 reference (1138 x 640 in landscape), and put back.
+TEST_P(PanelMatrixTest, ScalesFromTheReferenceAndRestores) {
+    const MatrixCase& c = GetParam();
+    engine.screen().width = c.width;
+    engine.screen().height = c.height;
+    const engine::Matrix before = engine::Gui::matrix();
+    DevGUIRenderer::SetMatrix();
+    const engine::Matrix m = engine::Gui::matrix();
+    EXPECT_FLOAT_EQ(m.m[0][0], c.scaleX);
+    EXPECT_FLOAT_EQ(m.m[1][1], c.scaleY);
+    DevGUIRenderer::BackMatrix();
+    EXPECT_EQ(engine::Gui::matrix().m[0][0], before.m[0][0]);
+    EXPECT_EQ(engine::Gui::matrix().m[1][1], before.m[1][1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Matrix, PanelMatrixTest,
+    ::testing::Values(MatrixCase{"portrait 640 x 1136", 640, 1136, 1.0f, 1136.0f / 1138},
+                      MatrixCase{"portrait 1280 x 2276", 1280, 2276, 2.0f, 2.0f},
+                      MatrixCase{"landscape 1136 x 640", 1136, 640, 1136.0f / 1138, 1.0f}),
+    test_support::NamedBy<&MatrixCase::name>());
 
 TEST(PannelShape, AnEntryIsAddedOnce) {
     engine::Engine e;

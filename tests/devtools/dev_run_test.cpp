@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "ads/MaxSdkAdapter.h"
 #include "app/start_scene.h"
 #include "core/EventCenter.h"
 #include "devtools/DevGUI.h"
@@ -25,6 +26,7 @@
 #include "platform/engine/registry.h"
 #include "platform/engine/ui/ui_types.h"
 #include "platform/render/renderer.h"
+#include "platform/vendor/fake_mediation_sdk.h"
 #include "platform/vendor/local_notifications.h"
 #include "tests/support/temp_dir.h"
 
@@ -110,6 +112,22 @@ TEST_F(DeveloperRun, F2OpensAndClosesThePanelOnItsRootPage) {
     Press(engine::KeyCode::F2);
     EXPECT_FALSE(DevGUIRenderer::IsOpen());
     EXPECT_FALSE(engine.gui().Shows("Max调试1"));
+}
+
+TEST_F(DeveloperRun, TheMediationPluginsButtonsOpenItsDebuggers) {
+    // The plug-in is registered 3.4 s after the first scene.
+    Steps(4 * 60);
+    auto adapter = MaxSdkAdapter::Adapter();
+    ASSERT_NE(adapter, nullptr);
+    auto* sdk = dynamic_cast<vendor::FakeMediationSdk*>(&adapter->sdk());
+    ASSERT_NE(sdk, nullptr);
+    Press(engine::KeyCode::F3);
+    Press(engine::KeyCode::F2);
+    ASSERT_TRUE(PressGui("Max调试1"));
+    EXPECT_EQ(sdk->mediationDebuggerCount(), 1);
+    EXPECT_EQ(sdk->creativeDebuggerCount(), 0);
+    ASSERT_TRUE(PressGui("Max调试2"));
+    EXPECT_EQ(sdk->creativeDebuggerCount(), 1);
 }
 
 TEST_F(DeveloperRun, TheConsoleHearsTheLogAndF3HidesAndShowsIt) {

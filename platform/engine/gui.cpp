@@ -1202,11 +1202,38 @@ Entry* Next(Entry::Kind kind, Vector2 natural, const RectOffset& margin, bool ex
         cur.group->children.push_back(std::move(e));
         return cur.group->children.back().get();
     }
-    if (cur.next >= cur.group->children.size() || cur.group->children[cur.next]->kind != kind) {
+    auto& children = cur.group->children;
+    if (cur.next >= children.size()) {
+        // More than was laid out (a press in this pass added a line): it goes after the last
+        // one at its own size, and the next frame lays it out properly.
+        auto e = std::make_unique<Entry>();
+        e->kind = kind;
+        e->natural = natural;
+        e->margin = margin;
+        ApplyOptions(*e, options);
+        const bool horizontal = cur.group->kind == Entry::Kind::Horizontal;
+        const Rect last = children.empty() ? Rect{cur.group->rect.x, cur.group->rect.y, 0, 0}
+                                           : children.back()->rect;
+        e->rect =
+            horizontal
+                ? Rect{last.x + last.width + static_cast<float>(margin.left), last.y, e->natural.x,
+                       e->natural.y}
+                : Rect{cur.group->rect.x + static_cast<float>(margin.left),
+                       last.y + last.height + static_cast<float>(margin.top),
+                       expandW && !fixedW && !e->fixedW
+                           ? cur.group->rect.width - static_cast<float>(margin.left + margin.right)
+                           : e->natural.x,
+                       e->natural.y};
+        if (kind == Entry::Kind::ScrollView) {
+            e->content = std::make_unique<Entry>();
+            e->content->kind = Entry::Kind::Vertical;
+        }
+        children.push_back(std::move(e));
+    } else if (children[cur.next]->kind != kind) {
         s.layoutMismatch = true;
         return nullptr;
     }
-    return cur.group->children[cur.next++].get();
+    return children[cur.next++].get();
 }
 
 Rect RectOf(Entry* e, Vector2 fallback) {

@@ -381,6 +381,31 @@ TEST_F(GuiTest, LayoutWindowRecordsPathsCaptionsAndRows) {
     EXPECT_TRUE(logged.lines().empty());
 }
 
+TEST_F(GuiTest, ALinePressedIntoALayoutListShowsAtOnceAndIsLaidOutNextFrame) {
+    Names lines{"one"};
+    Host([&] {
+        GuiLayout::Window(1, {0, 0, 400, 300}, "List", [&](int) {
+            for (const auto& line : lines)
+                GuiLayout::Label(line);
+            // Added in the drawing pass, after the labels: the list grows by one mid-pass.
+            if (GuiLayout::Button("Add")) lines.push_back("line " + std::to_string(lines.size()));
+            for (std::size_t i = 1; i < lines.size(); ++i)
+                GuiLayout::Label(lines[i] + " again");
+        });
+    });
+    Frame();
+    const Vector2 add = Only("Add")->pressPoint();
+    TapGui(add.x, add.y);
+    const GuiRecord* again = Only("line 1 again");
+    ASSERT_NE(again, nullptr);
+    EXPECT_GT(again->rect.y, Only("Add")->rect.y);
+    EXPECT_GT(again->rect.width, 300);
+    EXPECT_TRUE(logged.lines().empty());
+    Frame();
+    EXPECT_GT(Only("line 1 again")->rect.y, Only("Add")->rect.y);
+    EXPECT_TRUE(logged.lines().empty());
+}
+
 TEST_F(GuiTest, StylesCarryTheirTextureColourAndFontSize) {
     GuiStyle box = gui().skin().box;
     box.normal.background = CreateTexture(2, 2, {0, 0, 0.4f, 0.5f});

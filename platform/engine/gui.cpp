@@ -386,7 +386,18 @@ struct GuiSystem::State {
     std::map<int, std::vector<GuiRecord>> windowRecords;
     std::vector<int> windowOrder;  // back to front
 
-    std::vector<Ref<Component>> listed;
+    struct Listed {
+        Ref<Component> ref;
+        bool live = true;  // false once counted in dead
+    };
+    std::vector<Listed> listed;
+    void Drop(std::size_t i) {
+        if (!listed[i].live) return;
+        if (Component* c = listed[i].ref.get()) c->guiSlot_ = static_cast<std::size_t>(-1);
+        listed[i].live = false;
+        listed[i].ref.reset();
+        ++dead;
+    }
     std::size_t dead = 0;
 
     // Per call of a component's OnGUI.
@@ -687,37 +698,43 @@ void GuiSystem::BeginFrame() {
 void GuiSystem::Enlist(Component* component) {
     if (!component || (component->unusedSteps_ & Component::kGuiStep)) return;
     State& s = *state_;
-    if (component->guiSlot_ < s.listed.size() && s.listed[component->guiSlot_].get() == component) {
-        s.listed[component->guiSlot_].reset();
-        ++s.dead;
-    }
+    // Enabled again: it moves to the end of the order.
+    Unlist(component);
     component->guiSlot_ = s.listed.size();
-    s.listed.emplace_back(component);
+    s.listed.push_back({component, true});
 }
 
 void GuiSystem::Unlist(Component* component) {
     State& s = *state_;
     if (component && component->guiSlot_ < s.listed.size() &&
-        s.listed[component->guiSlot_].get() == component) {
-        s.listed[component->guiSlot_].reset();
-        component->guiSlot_ = static_cast<std::size_t>(-1);
-        ++s.dead;
-    }
+        s.listed[component->guiSlot_].ref.get() == component)
+        s.Drop(component->guiSlot_);
 }
 
 void GuiSystem::Run() {
     State& s = *state_;
-    // Sweep the list of gaps now and then.
-    if (s.dead > 32 && s.dead * 2 > s.listed.size()) {
-        std::vector<Ref<Component>> kept;
-        for (auto& ref : s.listed) {
-            if (Component* c = ref.get()) {
-                c->guiSlot_ = kept.size();
-                kept.push_back(ref);
-            }
+    // Gaps (components gone, disabled for good or without a GUI step) are swept out once
+    // they are half the list, so a list of none is soon empty.
+    if (s.dead * 2 >= s.listed.size() && s.dead > 0) {
+        std::vector<State::Listed> kept;
+        for (auto& entry : s.listed) {
+            Component* c = entry.live ? entry.ref.get() : nullptr;
+            if (!c) continue;
+            c->guiSlot_ = kept.size();
+            kept.push_back(entry);
         }
         s.listed.swap(kept);
         s.dead = 0;
+    }
+    if (s.listed.empty()) {  // nothing draws a GUI: the common case, kept cheap
+        if (!s.last.records.empty()) s.last.records.clear();
+        s.last.frameCount = Time::frameCount();
+        s.edits.clear();
+        s.pendingWheel = {};
+        if (s.up || !s.held) s.pointerId = -2;
+        s.hot.clear();
+        s.focus.clear();
+        return;
     }
     s.rootRecords.clear();
     s.windowRecords.clear();
@@ -735,12 +752,13 @@ void GuiSystem::Run() {
         s.seen.clear();
         if (pass == GuiEventType::Layout) s.roots.clear();
         for (std::size_t i = 0; i < n && i < s.listed.size(); ++i) {
-            Component* c = s.listed[i].get();
-            if (!c) continue;
+            Component* c = s.listed[i].ref.get();
+            if (!c) {
+                s.Drop(i);  // destroyed since it was listed
+                continue;
+            }
             if (c->unusedSteps_ & Component::kGuiStep) {
-                s.listed[i].reset();
-                c->guiSlot_ = static_cast<std::size_t>(-1);
-                ++s.dead;
+                s.Drop(i);
                 continue;
             }
             if (!c->started() || !c->isActiveAndEnabled()) continue;
@@ -767,9 +785,7 @@ void GuiSystem::Run() {
                 // It has no GUI step after all: its root goes, so both passes stay in step.
                 if (pass == GuiEventType::Layout) s.roots.resize(rootsBefore);
                 s.rootCursor = rootsBefore;
-                s.listed[i].reset();
-                c->guiSlot_ = static_cast<std::size_t>(-1);
-                ++s.dead;
+                s.Drop(i);
             }
         }
         if (pass == GuiEventType::Layout) {

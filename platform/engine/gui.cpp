@@ -1168,7 +1168,26 @@ Rect RunWindow(int id, Rect rect, const GuiContent& title, const std::function<v
 
 Rect Gui::Window(int id, Rect rect, const GuiContent& title, const std::function<void(int)>& fn,
                  const GuiStyle& style) {
-    return RunWindow(id, rect, title, fn, style, nullptr);
+    // Every window lays out what its function places with GuiLayout inside its padding.
+    auto& s = S();
+    Entry* root = nullptr;
+    if (s.window >= 0) return RunWindow(id, rect, title, fn, style, nullptr);  // refused there
+    if (s.pass == GuiEventType::Layout) {
+        auto e = std::make_unique<Entry>();
+        e->kind = Entry::Kind::Vertical;
+        e->fixedW = e->fixedH = true;
+        const Rect inner = Inset({0, 0, rect.width, rect.height}, style.padding);
+        e->natural = inner.size();
+        e->rect = inner;
+        root = e.get();
+        s.roots.push_back(std::move(e));
+        ++s.rootCursor;
+    } else {
+        root = s.rootCursor < s.roots.size() ? s.roots[s.rootCursor].get() : nullptr;
+        ++s.rootCursor;
+        if (!root) s.layoutMismatch = true;
+    }
+    return RunWindow(id, rect, title, fn, style, root);
 }
 
 void Gui::DragWindow(Rect area) {
@@ -1380,26 +1399,7 @@ void GuiLayout::Space(float pixels) {
 
 Rect GuiLayout::Window(int id, Rect rect, const GuiContent& title,
                        const std::function<void(int)>& fn) {
-    auto& s = S();
-    const GuiStyle& style = s.skin.window;
-    Entry* root = nullptr;
-    if (s.pass == GuiEventType::Layout) {
-        auto e = std::make_unique<Entry>();
-        e->kind = Entry::Kind::Vertical;
-        e->fixedW = e->fixedH = true;
-        const Rect inner = Inset({0, 0, rect.width, rect.height}, style.padding);
-        e->natural = inner.size();
-        e->rect = inner;
-        root = e.get();
-        s.roots.push_back(std::move(e));
-        ++s.rootCursor;
-    } else {
-        root = s.rootCursor < s.roots.size() ? s.roots[s.rootCursor].get() : nullptr;
-        ++s.rootCursor;
-        // The size may have changed since the layout pass (a drag moves only the origin).
-        if (!root) s.layoutMismatch = true;
-    }
-    return RunWindow(id, rect, title, fn, style, root);
+    return Gui::Window(id, rect, title, fn, Gui::skin().window);
 }
 
 }  // namespace engine

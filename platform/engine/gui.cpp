@@ -1026,13 +1026,24 @@ Vector2 Gui::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRec
     const std::string key = s.pass == GuiEventType::Repaint ? s.Key(path) : path;
     const Vector2 scale = s.Scale();
 
+    const float maxX = std::max(0.0f, viewRect.width - viewW);
+    const float maxY = std::max(0.0f, viewRect.height - viewH);
+    // The thumbs: their length shows the share of the content in view.
+    const float thumbH = std::max(
+        10.0f, viewH * (viewRect.height > 0 ? std::min(1.0f, viewH / viewRect.height) : 1));
+    const float thumbW =
+        std::max(10.0f, viewW * (viewRect.width > 0 ? std::min(1.0f, viewW / viewRect.width) : 1));
+    const std::string vthumb = key + "/vthumb", hthumb = key + "/hthumb";
     Vector2 pos = scrollPosition;
     if (s.pass == GuiEventType::Repaint) {
         if (key == s.scrolling) pos = pos - Vector2{s.delta.x / scale.x, s.delta.y / scale.y};
         if (key == s.wheelTarget) pos = pos + s.wheelAmount;
+        // A dragged thumb moves the content by as much more as the content is longer.
+        if (s.held && s.hot == vthumb && viewH > thumbH)
+            pos.y += s.delta.y / scale.y * maxY / (viewH - thumbH);
+        if (s.held && s.hot == hthumb && viewW > thumbW)
+            pos.x += s.delta.x / scale.x * maxX / (viewW - thumbW);
     }
-    const float maxX = std::max(0.0f, viewRect.width - viewW);
-    const float maxY = std::max(0.0f, viewRect.height - viewH);
     pos.x = std::clamp(pos.x, 0.0f, maxX);
     pos.y = std::clamp(pos.y, 0.0f, maxY);
 
@@ -1044,23 +1055,27 @@ Vector2 Gui::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRec
         auto bar = [&](Rect r, const GuiStyle& st, GuiControlKind kind) {
             s.Record(kind, r, none, st, false, path);
         };
+        auto thumb = [&](Rect r, const GuiStyle& st, const std::string& thumbKey) {
+            const GuiRecord& rec = s.Record(GuiControlKind::ScrollThumb, r, none, st, false, path);
+            if (s.down && s.Hit(rec.rect)) {
+                s.downControl = thumbKey;
+                s.downScroll.clear();
+                s.downOnField = false;
+            }
+        };
         if (vbar) {
             const Rect track{position.x + viewW, position.y, vbarW, viewH};
             bar(track, sk.verticalScrollbar, GuiControlKind::Scrollbar);
-            const float frac = viewRect.height > 0 ? std::min(1.0f, viewH / viewRect.height) : 1;
-            const float thumbH = std::max(10.0f, track.height * frac);
             const float t = maxY > 0 ? pos.y / maxY : 0;
-            bar({track.x, track.y + (track.height - thumbH) * t, vbarW, thumbH},
-                sk.verticalScrollbarThumb, GuiControlKind::ScrollThumb);
+            thumb({track.x, track.y + (track.height - thumbH) * t, vbarW, thumbH},
+                  sk.verticalScrollbarThumb, vthumb);
         }
         if (hbar) {
             const Rect track{position.x, position.y + viewH, viewW, hbarH};
             bar(track, sk.horizontalScrollbar, GuiControlKind::Scrollbar);
-            const float frac = viewRect.width > 0 ? std::min(1.0f, viewW / viewRect.width) : 1;
-            const float thumbW = std::max(10.0f, track.width * frac);
             const float t = maxX > 0 ? pos.x / maxX : 0;
-            bar({track.x + (track.width - thumbW) * t, track.y, thumbW, hbarH},
-                sk.horizontalScrollbarThumb, GuiControlKind::ScrollThumb);
+            thumb({track.x + (track.width - thumbW) * t, track.y, thumbW, hbarH},
+                  sk.horizontalScrollbarThumb, hthumb);
         }
         if (s.down && s.Hit(screenView)) s.downScroll = key;
         // The wheel goes to the innermost view under the mouse.
@@ -1070,13 +1085,13 @@ Vector2 Gui::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRec
             return Vector2{in.current().mousePosition.x, h - in.current().mousePosition.y};
         }();
         if (screenView.Contains(mouse) && s.Clip().Contains(mouse)) {
-            bool topWindow = true;
+            int top = -1;  // the window over the mouse, -1 for none
             for (auto it = s.last.records.rbegin(); it != s.last.records.rend(); ++it)
                 if (it->kind == GuiControlKind::Window && it->rect.Contains(mouse)) {
-                    topWindow = it->windowId == s.window;
+                    top = it->windowId;
                     break;
                 }
-            if (topWindow || s.window < 0) s.wheelCandidates.push_back({key, 0});
+            if (top == s.window) s.wheelCandidates.push_back({key, 0});
         }
     }
     const auto& outer = s.frames.back();

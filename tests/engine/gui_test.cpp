@@ -219,6 +219,23 @@ TEST_F(GuiTest, ScrollViewClipsOffsetsAndScrolls) {
     Frame();
     EXPECT_FLOAT_EQ(scroll.y, 300);
     EXPECT_TRUE(Only("Low")->visible());
+
+    // The bar's thumb, a quarter of the track, drags the content four times as far as the
+    // pointer moves (300 points of scroll over 75 of free track).
+    gui().Scroll({0, -100});
+    Frame();
+    Frame();
+    EXPECT_FLOAT_EQ(scroll.y, 0);
+    const GuiRecord* thumb = nullptr;
+    for (const auto& r : gui().lastFrame().records)
+        if (r.kind == GuiControlKind::ScrollThumb) thumb = &r;
+    ASSERT_NE(thumb, nullptr);
+    ExpectRectNear(thumb->rect, {185, 100, 15, 25});
+    Press(At(190, 110));
+    MoveTo(At(190, 120));
+    Release();
+    EXPECT_FLOAT_EQ(scroll.y, 40);
+    EXPECT_EQ(pressed, 1);
 }
 
 TEST_F(GuiTest, TextFieldTakesTypedTextWhileFocused) {

@@ -243,6 +243,9 @@ struct Entry {
     // A scroll view's content (a vertical group in the view's own coordinates).
     std::unique_ptr<Entry> content;
     bool vbar = false, hbar = false;
+    // A root outside windows: the screen in GUI points, under the matrix its first entry met.
+    bool screenRoot = false;
+    Vector2 screenScale{1, 1};
 };
 
 void ApplyOptions(Entry& e, const GuiLayout::Options& options) {
@@ -768,6 +771,7 @@ void GuiSystem::Run() {
             if (pass == GuiEventType::Layout) {
                 auto root = std::make_unique<Entry>();
                 root->kind = Entry::Kind::Vertical;
+                root->screenRoot = true;
                 s.roots.push_back(std::move(root));
             }
             Entry* root = s.rootCursor < s.roots.size() ? s.roots[s.rootCursor].get() : nullptr;
@@ -801,10 +805,10 @@ void GuiSystem::Run() {
                 if (root->fixedW && root->fixedH)
                     Place(*root, root->rect, vbar, hbar);
                 else
-                    Place(
-                        *root,
-                        {0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)},
-                        vbar, hbar);
+                    Place(*root,
+                          {0, 0, static_cast<float>(screen.width) / root->screenScale.x,
+                           static_cast<float>(screen.height) / root->screenScale.y},
+                          vbar, hbar);
             }
         }
     }
@@ -1240,6 +1244,8 @@ Entry* Next(Entry::Kind kind, Vector2 natural, const RectOffset& margin, bool ex
     if (s.cursors.empty()) return nullptr;
     auto& cur = s.cursors.back();
     if (s.pass == GuiEventType::Layout) {
+        if (cur.group->screenRoot && cur.group->children.empty())
+            cur.group->screenScale = s.Scale();
         auto e = std::make_unique<Entry>();
         e->kind = kind;
         e->natural = natural;

@@ -423,6 +423,23 @@ TEST_F(GuiTest, ALinePressedIntoALayoutListShowsAtOnceAndIsLaidOutNextFrame) {
     EXPECT_TRUE(logged.lines().empty());
 }
 
+TEST_F(GuiTest, LayoutOutsideWindowsFillsTheScreenUnderTheMatrix) {
+    int pressed = 0;
+    Host([&] {
+        Gui::set_matrix(Scale(2, 2));
+        if (GuiLayout::Button("Wide")) ++pressed;
+        GuiLayout::Label("Under");
+    });
+    Frame();
+    // 320 GUI points across fill the 640 pixels, less the margins.
+    const float margin = static_cast<float>(gui().skin().button.margin.left);
+    ExpectRectNear(Only("Wide")->rect,
+                   {2 * margin, 2 * margin, 640 - 4 * margin, Only("Wide")->rect.height});
+    EXPECT_GT(Only("Under")->rect.y, Only("Wide")->rect.y + Only("Wide")->rect.height);
+    TapGui(600, Only("Wide")->pressPoint().y);
+    EXPECT_EQ(pressed, 1);
+}
+
 TEST_F(GuiTest, StylesCarryTheirTextureColourAndFontSize) {
     GuiStyle box = gui().skin().box;
     box.normal.background = CreateTexture(2, 2, {0, 0, 0.4f, 0.5f});

@@ -243,6 +243,9 @@ struct Entry {
     // A scroll view's content (a vertical group in the view's own coordinates).
     std::unique_ptr<Entry> content;
     bool vbar = false, hbar = false;
+    // A root outside windows: the screen in GUI points, under the matrix its first entry met.
+    bool screenRoot = false;
+    Vector2 screenScale{1, 1};
 };
 
 void ApplyOptions(Entry& e, const GuiLayout::Options& options) {
@@ -386,7 +389,18 @@ struct GuiSystem::State {
     std::map<int, std::vector<GuiRecord>> windowRecords;
     std::vector<int> windowOrder;  // back to front
 
-    std::vector<Ref<Component>> listed;
+    struct Listed {
+        Ref<Component> ref;
+        bool live = true;  // false once counted in dead
+    };
+    std::vector<Listed> listed;
+    void Drop(std::size_t i) {
+        if (!listed[i].live) return;
+        if (Component* c = listed[i].ref.get()) c->guiSlot_ = static_cast<std::size_t>(-1);
+        listed[i].live = false;
+        listed[i].ref.reset();
+        ++dead;
+    }
     std::size_t dead = 0;
 
     // Per call of a component's OnGUI.
@@ -687,37 +701,43 @@ void GuiSystem::BeginFrame() {
 void GuiSystem::Enlist(Component* component) {
     if (!component || (component->unusedSteps_ & Component::kGuiStep)) return;
     State& s = *state_;
-    if (component->guiSlot_ < s.listed.size() && s.listed[component->guiSlot_].get() == component) {
-        s.listed[component->guiSlot_].reset();
-        ++s.dead;
-    }
+    // Enabled again: it moves to the end of the order.
+    Unlist(component);
     component->guiSlot_ = s.listed.size();
-    s.listed.emplace_back(component);
+    s.listed.push_back({component, true});
 }
 
 void GuiSystem::Unlist(Component* component) {
     State& s = *state_;
     if (component && component->guiSlot_ < s.listed.size() &&
-        s.listed[component->guiSlot_].get() == component) {
-        s.listed[component->guiSlot_].reset();
-        component->guiSlot_ = static_cast<std::size_t>(-1);
-        ++s.dead;
-    }
+        s.listed[component->guiSlot_].ref.get() == component)
+        s.Drop(component->guiSlot_);
 }
 
 void GuiSystem::Run() {
     State& s = *state_;
-    // Sweep the list of gaps now and then.
-    if (s.dead > 32 && s.dead * 2 > s.listed.size()) {
-        std::vector<Ref<Component>> kept;
-        for (auto& ref : s.listed) {
-            if (Component* c = ref.get()) {
-                c->guiSlot_ = kept.size();
-                kept.push_back(ref);
-            }
+    // Gaps (components gone, disabled for good or without a GUI step) are swept out once
+    // they are half the list, so a list of none is soon empty.
+    if (s.dead * 2 >= s.listed.size() && s.dead > 0) {
+        std::vector<State::Listed> kept;
+        for (auto& entry : s.listed) {
+            Component* c = entry.live ? entry.ref.get() : nullptr;
+            if (!c) continue;
+            c->guiSlot_ = kept.size();
+            kept.push_back(entry);
         }
         s.listed.swap(kept);
         s.dead = 0;
+    }
+    if (s.listed.empty()) {  // nothing draws a GUI: the common case, kept cheap
+        if (!s.last.records.empty()) s.last.records.clear();
+        s.last.frameCount = Time::frameCount();
+        s.edits.clear();
+        s.pendingWheel = {};
+        if (s.up || !s.held) s.pointerId = -2;
+        s.hot.clear();
+        s.focus.clear();
+        return;
     }
     s.rootRecords.clear();
     s.windowRecords.clear();
@@ -735,12 +755,13 @@ void GuiSystem::Run() {
         s.seen.clear();
         if (pass == GuiEventType::Layout) s.roots.clear();
         for (std::size_t i = 0; i < n && i < s.listed.size(); ++i) {
-            Component* c = s.listed[i].get();
-            if (!c) continue;
+            Component* c = s.listed[i].ref.get();
+            if (!c) {
+                s.Drop(i);  // destroyed since it was listed
+                continue;
+            }
             if (c->unusedSteps_ & Component::kGuiStep) {
-                s.listed[i].reset();
-                c->guiSlot_ = static_cast<std::size_t>(-1);
-                ++s.dead;
+                s.Drop(i);
                 continue;
             }
             if (!c->started() || !c->isActiveAndEnabled()) continue;
@@ -750,6 +771,7 @@ void GuiSystem::Run() {
             if (pass == GuiEventType::Layout) {
                 auto root = std::make_unique<Entry>();
                 root->kind = Entry::Kind::Vertical;
+                root->screenRoot = true;
                 s.roots.push_back(std::move(root));
             }
             Entry* root = s.rootCursor < s.roots.size() ? s.roots[s.rootCursor].get() : nullptr;
@@ -767,9 +789,7 @@ void GuiSystem::Run() {
                 // It has no GUI step after all: its root goes, so both passes stay in step.
                 if (pass == GuiEventType::Layout) s.roots.resize(rootsBefore);
                 s.rootCursor = rootsBefore;
-                s.listed[i].reset();
-                c->guiSlot_ = static_cast<std::size_t>(-1);
-                ++s.dead;
+                s.Drop(i);
             }
         }
         if (pass == GuiEventType::Layout) {
@@ -785,10 +805,10 @@ void GuiSystem::Run() {
                 if (root->fixedW && root->fixedH)
                     Place(*root, root->rect, vbar, hbar);
                 else
-                    Place(
-                        *root,
-                        {0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)},
-                        vbar, hbar);
+                    Place(*root,
+                          {0, 0, static_cast<float>(screen.width) / root->screenScale.x,
+                           static_cast<float>(screen.height) / root->screenScale.y},
+                          vbar, hbar);
             }
         }
     }
@@ -1010,13 +1030,24 @@ Vector2 Gui::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRec
     const std::string key = s.pass == GuiEventType::Repaint ? s.Key(path) : path;
     const Vector2 scale = s.Scale();
 
+    const float maxX = std::max(0.0f, viewRect.width - viewW);
+    const float maxY = std::max(0.0f, viewRect.height - viewH);
+    // The thumbs: their length shows the share of the content in view.
+    const float thumbH = std::max(
+        10.0f, viewH * (viewRect.height > 0 ? std::min(1.0f, viewH / viewRect.height) : 1));
+    const float thumbW =
+        std::max(10.0f, viewW * (viewRect.width > 0 ? std::min(1.0f, viewW / viewRect.width) : 1));
+    const std::string vthumb = key + "/vthumb", hthumb = key + "/hthumb";
     Vector2 pos = scrollPosition;
     if (s.pass == GuiEventType::Repaint) {
         if (key == s.scrolling) pos = pos - Vector2{s.delta.x / scale.x, s.delta.y / scale.y};
         if (key == s.wheelTarget) pos = pos + s.wheelAmount;
+        // A dragged thumb moves the content by as much more as the content is longer.
+        if (s.held && s.hot == vthumb && viewH > thumbH)
+            pos.y += s.delta.y / scale.y * maxY / (viewH - thumbH);
+        if (s.held && s.hot == hthumb && viewW > thumbW)
+            pos.x += s.delta.x / scale.x * maxX / (viewW - thumbW);
     }
-    const float maxX = std::max(0.0f, viewRect.width - viewW);
-    const float maxY = std::max(0.0f, viewRect.height - viewH);
     pos.x = std::clamp(pos.x, 0.0f, maxX);
     pos.y = std::clamp(pos.y, 0.0f, maxY);
 
@@ -1028,23 +1059,27 @@ Vector2 Gui::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRec
         auto bar = [&](Rect r, const GuiStyle& st, GuiControlKind kind) {
             s.Record(kind, r, none, st, false, path);
         };
+        auto thumb = [&](Rect r, const GuiStyle& st, const std::string& thumbKey) {
+            const GuiRecord& rec = s.Record(GuiControlKind::ScrollThumb, r, none, st, false, path);
+            if (s.down && s.Hit(rec.rect)) {
+                s.downControl = thumbKey;
+                s.downScroll.clear();
+                s.downOnField = false;
+            }
+        };
         if (vbar) {
             const Rect track{position.x + viewW, position.y, vbarW, viewH};
             bar(track, sk.verticalScrollbar, GuiControlKind::Scrollbar);
-            const float frac = viewRect.height > 0 ? std::min(1.0f, viewH / viewRect.height) : 1;
-            const float thumbH = std::max(10.0f, track.height * frac);
             const float t = maxY > 0 ? pos.y / maxY : 0;
-            bar({track.x, track.y + (track.height - thumbH) * t, vbarW, thumbH},
-                sk.verticalScrollbarThumb, GuiControlKind::ScrollThumb);
+            thumb({track.x, track.y + (track.height - thumbH) * t, vbarW, thumbH},
+                  sk.verticalScrollbarThumb, vthumb);
         }
         if (hbar) {
             const Rect track{position.x, position.y + viewH, viewW, hbarH};
             bar(track, sk.horizontalScrollbar, GuiControlKind::Scrollbar);
-            const float frac = viewRect.width > 0 ? std::min(1.0f, viewW / viewRect.width) : 1;
-            const float thumbW = std::max(10.0f, track.width * frac);
             const float t = maxX > 0 ? pos.x / maxX : 0;
-            bar({track.x + (track.width - thumbW) * t, track.y, thumbW, hbarH},
-                sk.horizontalScrollbarThumb, GuiControlKind::ScrollThumb);
+            thumb({track.x + (track.width - thumbW) * t, track.y, thumbW, hbarH},
+                  sk.horizontalScrollbarThumb, hthumb);
         }
         if (s.down && s.Hit(screenView)) s.downScroll = key;
         // The wheel goes to the innermost view under the mouse.
@@ -1054,13 +1089,13 @@ Vector2 Gui::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRec
             return Vector2{in.current().mousePosition.x, h - in.current().mousePosition.y};
         }();
         if (screenView.Contains(mouse) && s.Clip().Contains(mouse)) {
-            bool topWindow = true;
+            int top = -1;  // the window over the mouse, -1 for none
             for (auto it = s.last.records.rbegin(); it != s.last.records.rend(); ++it)
                 if (it->kind == GuiControlKind::Window && it->rect.Contains(mouse)) {
-                    topWindow = it->windowId == s.window;
+                    top = it->windowId;
                     break;
                 }
-            if (topWindow || s.window < 0) s.wheelCandidates.push_back({key, 0});
+            if (top == s.window) s.wheelCandidates.push_back({key, 0});
         }
     }
     const auto& outer = s.frames.back();
@@ -1152,7 +1187,26 @@ Rect RunWindow(int id, Rect rect, const GuiContent& title, const std::function<v
 
 Rect Gui::Window(int id, Rect rect, const GuiContent& title, const std::function<void(int)>& fn,
                  const GuiStyle& style) {
-    return RunWindow(id, rect, title, fn, style, nullptr);
+    // Every window lays out what its function places with GuiLayout inside its padding.
+    auto& s = S();
+    Entry* root = nullptr;
+    if (s.window >= 0) return RunWindow(id, rect, title, fn, style, nullptr);  // refused there
+    if (s.pass == GuiEventType::Layout) {
+        auto e = std::make_unique<Entry>();
+        e->kind = Entry::Kind::Vertical;
+        e->fixedW = e->fixedH = true;
+        const Rect inner = Inset({0, 0, rect.width, rect.height}, style.padding);
+        e->natural = inner.size();
+        e->rect = inner;
+        root = e.get();
+        s.roots.push_back(std::move(e));
+        ++s.rootCursor;
+    } else {
+        root = s.rootCursor < s.roots.size() ? s.roots[s.rootCursor].get() : nullptr;
+        ++s.rootCursor;
+        if (!root) s.layoutMismatch = true;
+    }
+    return RunWindow(id, rect, title, fn, style, root);
 }
 
 void Gui::DragWindow(Rect area) {
@@ -1190,6 +1244,8 @@ Entry* Next(Entry::Kind kind, Vector2 natural, const RectOffset& margin, bool ex
     if (s.cursors.empty()) return nullptr;
     auto& cur = s.cursors.back();
     if (s.pass == GuiEventType::Layout) {
+        if (cur.group->screenRoot && cur.group->children.empty())
+            cur.group->screenScale = s.Scale();
         auto e = std::make_unique<Entry>();
         e->kind = kind;
         e->natural = natural;
@@ -1202,11 +1258,38 @@ Entry* Next(Entry::Kind kind, Vector2 natural, const RectOffset& margin, bool ex
         cur.group->children.push_back(std::move(e));
         return cur.group->children.back().get();
     }
-    if (cur.next >= cur.group->children.size() || cur.group->children[cur.next]->kind != kind) {
+    auto& children = cur.group->children;
+    if (cur.next >= children.size()) {
+        // More than was laid out (a press in this pass added a line): it goes after the last
+        // one at its own size, and the next frame lays it out properly.
+        auto e = std::make_unique<Entry>();
+        e->kind = kind;
+        e->natural = natural;
+        e->margin = margin;
+        ApplyOptions(*e, options);
+        const bool horizontal = cur.group->kind == Entry::Kind::Horizontal;
+        const Rect last = children.empty() ? Rect{cur.group->rect.x, cur.group->rect.y, 0, 0}
+                                           : children.back()->rect;
+        e->rect =
+            horizontal
+                ? Rect{last.x + last.width + static_cast<float>(margin.left), last.y, e->natural.x,
+                       e->natural.y}
+                : Rect{cur.group->rect.x + static_cast<float>(margin.left),
+                       last.y + last.height + static_cast<float>(margin.top),
+                       expandW && !fixedW && !e->fixedW
+                           ? cur.group->rect.width - static_cast<float>(margin.left + margin.right)
+                           : e->natural.x,
+                       e->natural.y};
+        if (kind == Entry::Kind::ScrollView) {
+            e->content = std::make_unique<Entry>();
+            e->content->kind = Entry::Kind::Vertical;
+        }
+        children.push_back(std::move(e));
+    } else if (children[cur.next]->kind != kind) {
         s.layoutMismatch = true;
         return nullptr;
     }
-    return cur.group->children[cur.next++].get();
+    return children[cur.next++].get();
 }
 
 Rect RectOf(Entry* e, Vector2 fallback) {
@@ -1337,26 +1420,7 @@ void GuiLayout::Space(float pixels) {
 
 Rect GuiLayout::Window(int id, Rect rect, const GuiContent& title,
                        const std::function<void(int)>& fn) {
-    auto& s = S();
-    const GuiStyle& style = s.skin.window;
-    Entry* root = nullptr;
-    if (s.pass == GuiEventType::Layout) {
-        auto e = std::make_unique<Entry>();
-        e->kind = Entry::Kind::Vertical;
-        e->fixedW = e->fixedH = true;
-        const Rect inner = Inset({0, 0, rect.width, rect.height}, style.padding);
-        e->natural = inner.size();
-        e->rect = inner;
-        root = e.get();
-        s.roots.push_back(std::move(e));
-        ++s.rootCursor;
-    } else {
-        root = s.rootCursor < s.roots.size() ? s.roots[s.rootCursor].get() : nullptr;
-        ++s.rootCursor;
-        // The size may have changed since the layout pass (a drag moves only the origin).
-        if (!root) s.layoutMismatch = true;
-    }
-    return RunWindow(id, rect, title, fn, style, root);
+    return Gui::Window(id, rect, title, fn, Gui::skin().window);
 }
 
 }  // namespace engine

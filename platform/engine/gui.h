@@ -14,7 +14,10 @@
 //   3. input and drawing pass (eventType() == Repaint): every OnGUI step runs again; the
 //      controls take this frame's pointer, wheel and typed text and are recorded.
 // Code in OnGUI must therefore draw the same controls in both passes; state it changes on a
-// press changes only in the second pass, since only that pass answers input.
+// press changes only in the second pass, since only that pass answers input. Layout controls
+// a press adds during the second pass go after the last laid-out one of their group until
+// the next frame lays them out; a control of another kind than laid out there is drawn at its
+// own size at the top-left of its window or view, with a warning.
 //
 // Input: the pointer is the primary mouse button (or, without it, the first touch). A press
 // that lands on a window or a control of the frame before belongs to the GUI until it is
@@ -252,9 +255,10 @@ class Gui {
                                    bool alwaysShowHorizontal, bool alwaysShowVertical);
     static void EndScrollView();
 
-    // A window: fn(id) draws its content in window coordinates (origin at its top-left).
-    // Answers the rect, moved when dragged. Windows lie over all controls outside windows;
-    // the one pressed last lies over the others.
+    // A window: fn(id) draws its content in window coordinates (origin at its top-left);
+    // GuiLayout calls in it are laid out inside the style's padding. Answers the rect, moved
+    // when dragged. Windows lie over all controls outside windows; the one pressed last lies
+    // over the others. A window opened inside another is refused (logged).
     static Rect Window(int id, Rect rect, const GuiContent& title,
                        const std::function<void(int)>& fn);
     static Rect Window(int id, Rect rect, const GuiContent& title,
@@ -305,7 +309,8 @@ class GuiLayout {
     static void FlexibleSpace();
     static void Space(float pixels);
 
-    // A window whose content is laid out automatically (vertically) inside rect.
+    // A window whose content is laid out automatically (vertically) inside rect, drawn in the
+    // skin's window style (Gui::Window does the same with any style).
     static Rect Window(int id, Rect rect, const GuiContent& title,
                        const std::function<void(int)>& fn);
 };

@@ -219,6 +219,23 @@ TEST_F(GuiTest, ScrollViewClipsOffsetsAndScrolls) {
     Frame();
     EXPECT_FLOAT_EQ(scroll.y, 300);
     EXPECT_TRUE(Only("Low")->visible());
+
+    // The bar's thumb, a quarter of the track, drags the content four times as far as the
+    // pointer moves (300 points of scroll over 75 of free track).
+    gui().Scroll({0, -100});
+    Frame();
+    Frame();
+    EXPECT_FLOAT_EQ(scroll.y, 0);
+    const GuiRecord* thumb = nullptr;
+    for (const auto& r : gui().lastFrame().records)
+        if (r.kind == GuiControlKind::ScrollThumb) thumb = &r;
+    ASSERT_NE(thumb, nullptr);
+    ExpectRectNear(thumb->rect, {185, 100, 15, 25});
+    Press(At(190, 110));
+    MoveTo(At(190, 120));
+    Release();
+    EXPECT_FLOAT_EQ(scroll.y, 40);
+    EXPECT_EQ(pressed, 1);
 }
 
 TEST_F(GuiTest, TextFieldTakesTypedTextWhileFocused) {
@@ -379,6 +396,48 @@ TEST_F(GuiTest, LayoutWindowRecordsPathsCaptionsAndRows) {
     EXPECT_EQ(pressed, (Names{"clear"}));
     EXPECT_TRUE(collapse);
     EXPECT_TRUE(logged.lines().empty());
+}
+
+TEST_F(GuiTest, ALinePressedIntoALayoutListShowsAtOnceAndIsLaidOutNextFrame) {
+    Names lines{"one"};
+    Host([&] {
+        GuiLayout::Window(1, {0, 0, 400, 300}, "List", [&](int) {
+            for (const auto& line : lines)
+                GuiLayout::Label(line);
+            // Added in the drawing pass, after the labels: the list grows by one mid-pass.
+            if (GuiLayout::Button("Add")) lines.push_back("line " + std::to_string(lines.size()));
+            for (std::size_t i = 1; i < lines.size(); ++i)
+                GuiLayout::Label(lines[i] + " again");
+        });
+    });
+    Frame();
+    const Vector2 add = Only("Add")->pressPoint();
+    TapGui(add.x, add.y);
+    const GuiRecord* again = Only("line 1 again");
+    ASSERT_NE(again, nullptr);
+    EXPECT_GT(again->rect.y, Only("Add")->rect.y);
+    EXPECT_GT(again->rect.width, 300);
+    EXPECT_TRUE(logged.lines().empty());
+    Frame();
+    EXPECT_GT(Only("line 1 again")->rect.y, Only("Add")->rect.y);
+    EXPECT_TRUE(logged.lines().empty());
+}
+
+TEST_F(GuiTest, LayoutOutsideWindowsFillsTheScreenUnderTheMatrix) {
+    int pressed = 0;
+    Host([&] {
+        Gui::set_matrix(Scale(2, 2));
+        if (GuiLayout::Button("Wide")) ++pressed;
+        GuiLayout::Label("Under");
+    });
+    Frame();
+    // 320 GUI points across fill the 640 pixels, less the margins.
+    const float margin = static_cast<float>(gui().skin().button.margin.left);
+    ExpectRectNear(Only("Wide")->rect,
+                   {2 * margin, 2 * margin, 640 - 4 * margin, Only("Wide")->rect.height});
+    EXPECT_GT(Only("Under")->rect.y, Only("Wide")->rect.y + Only("Wide")->rect.height);
+    TapGui(600, Only("Wide")->pressPoint().y);
+    EXPECT_EQ(pressed, 1);
 }
 
 TEST_F(GuiTest, StylesCarryTheirTextureColourAndFontSize) {

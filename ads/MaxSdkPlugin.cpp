@@ -60,12 +60,10 @@ void MaxAdSDKRegister::Register() {
 }
 
 void Dev_AppLovin::Init() {
-    buttons.push_back({"Max调试1", [] {
-                           if (auto adapter = MaxSdkAdapter::Adapter())
-                               adapter->ShowMediationDebugger();
-                       }});
-    buttons.push_back({"Max调试2", [] {
-                           if (auto adapter = MaxSdkAdapter::Adapter())
-                               adapter->ShowCreativeDebugger();
-                       }});
+    AddDelegateButton("Max调试1", [] {
+        if (auto adapter = MaxSdkAdapter::Adapter()) adapter->ShowMediationDebugger();
+    });
+    AddDelegateButton("Max调试2", [] {
+        if (auto adapter = MaxSdkAdapter::Adapter()) adapter->ShowCreativeDebugger();
+    });
 }

@@ -3,13 +3,13 @@
 // debugger buttons.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ads/ADTYPE.h"
 #include "ads/AdBase.h"
+#include "devtools/DevelopeButtonRegister.h"
 
 class MaxAdSdk : public AdBase {
   public:
@@ -29,15 +29,9 @@ class MaxAdSDKRegister {
     static void Register();
 };
 
-class Dev_AppLovin {
+class Dev_AppLovin : public Korvane::Develope::DevelopeButtonRegister {
   public:
-    struct Button {
-        std::string name;
-        std::function<void()> action;
-    };
-    std::string foldRoot;
-    int index = 100;
-    std::vector<Button> buttons;
-
-    void Init();
+    std::string foldRoot() const override { return ""; }
+    int index() const override { return 100; }
+    void Init() override;
 };

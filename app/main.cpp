@@ -14,6 +14,8 @@
 #include "app/game_commands.h"
 #include "app/screenshots.h"
 #include "app/start_scene.h"
+#include "devtools/DevelopeManager.h"
+#include "platform/desktop/overlay.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -27,13 +29,14 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: game [--headless] [--script FILE] [--data DIR] [--content DIR] [--trace] "
-    "[--frames N]\n"
+    "[--frames N] [--dev]\n"
     "  --headless      run without a window (the default without a display)\n"
     "  --script FILE   replay an input script in frames of 1/60 s; exit with its status\n"
     "  --data DIR      the persistent data folder\n"
     "  --content DIR   the packed content folder\n"
     "  --trace         print every log line with its game time\n"
     "  --frames N      without a script: stop after N frames\n"
+    "  --dev           a developer run: F2 opens the developer panel, F3 the log console\n"
     "environment:\n"
     "  GAME_REMOTE_PEER=ADDRESS[:PORT]  reach every host the game names at this address\n"
     "                  instead, without looking any name up (test runs use a closed\n"
@@ -47,6 +50,7 @@ struct Options {
     bool headless = false;
     long frames = -1;
     bool help = false;
+    bool dev = false;
 };
 
 // Answers nothing (after printing why) for arguments that make no sense.
@@ -66,6 +70,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             o.headless = true;
         } else if (arg == "--trace") {
             o.trace = true;
+        } else if (arg == "--dev") {
+            o.dev = true;
         } else if (arg == "--script" || arg == "--data" || arg == "--content") {
             auto v = value();
             if (!v || v->empty()) return bad(std::string(arg) + " needs a value");
@@ -148,6 +154,10 @@ int main(int argc, char** argv) {
             std::fflush(out);
         });
 
+    if (options->dev) {
+        Korvane::Develope::DevelopeManager::SetDeveloperRun(true);
+        desktop::Overlay::AddHelpLine("F2: the developer panel      F3: the log console");
+    }
     engine::RegisterUiTypes();
     engine::StartPlatform();
     game::RegisterStartScene(engine);

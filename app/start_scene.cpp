@@ -17,6 +17,7 @@
 #include "archive/CosSettings.h"
 #include "core/channel_id.h"
 #include "core/tools.h"
+#include "devtools/sdk/DevPages.h"
 #include "facade/AndroidJavaClassMgr.h"
 #include "facade/KSDK.h"
 #include "feedback/Pop_BugFeedback.h"
@@ -124,6 +125,9 @@ void InstallServices() {
     SelfADRequest::Services::Get().remoteString = [](const std::string& key) {
         return K_SDK::RemoteConfig::GetString(key).value_or("");
     };
+    // Developer tools: the panel's manager in every run; the panel, its pages and the log
+    // console only in a developer run (--dev).
+    Korvane::Develope::InstallDeveloperTools();
 }
 
 }  // namespace game

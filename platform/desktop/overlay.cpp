@@ -37,8 +37,9 @@ void Fill(SDL_Renderer* r, SDL_Rect box, SDL_Color c) {
 
 }  // namespace
 
-const std::vector<std::string>& Overlay::HelpLines() {
-    static const std::vector<std::string> lines = {
+namespace {
+std::vector<std::string>& Help() {
+    static std::vector<std::string> lines = {
         "Mouse: touch, hold and drag (finger 0)",
         "Right-click: pin a finger; again on it: unpin",
         "Pins touch down with the left button",
@@ -46,6 +47,16 @@ const std::vector<std::string>& Overlay::HelpLines() {
         "Escape: the back key (no effect here)      F1: this help",
     };
     return lines;
+}
+}  // namespace
+
+const std::vector<std::string>& Overlay::HelpLines() {
+    return Help();
+}
+
+void Overlay::AddHelpLine(const std::string& line) {
+    auto& lines = Help();
+    if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
 }
 
 Overlay::Overlay() {

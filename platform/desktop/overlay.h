@@ -17,6 +17,8 @@ class Overlay {
   public:
     // The bindings, one line each, as the help shows them.
     static const std::vector<std::string>& HelpLines();
+    // A binding a run adds (the developer run's keys), after the others; once each.
+    static void AddHelpLine(const std::string& line);
 
     // Opens the font the texts are drawn with; without one the boxes are drawn bare.
     Overlay();

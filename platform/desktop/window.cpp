@@ -42,6 +42,7 @@ std::unique_ptr<Window> Window::Open(const std::string& title) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    SDL_StartTextInput();  // typed characters, for the GUI's text fields
     return std::unique_ptr<Window>(new Window(window, renderer));
 }
 
@@ -87,12 +88,13 @@ float Window::PixelsPerPoint() const {
 bool Window::Pump(engine::Engine& engine) {
     SDL_Event event;
     while (SDL_PollEvent(&event))
-        Handle(event);
+        Handle(engine, event);
     SyncSize(engine);
     return !closed_;
 }
 
-void Window::Handle(const SDL_Event& event) {
+void Window::Handle(engine::Engine& engine, const SDL_Event& event) {
+    if (GuiTakesEvent(engine.gui(), event)) return;
     switch (event.type) {
         case SDL_QUIT:
             closed_ = true;

@@ -1,6 +1,7 @@
 // The game's window: portrait at the 640 x 1136 reference, scaled to fit the display and
 // resizable; the engine's screen follows its drawable size. It owns the window's input, the
-// overlay drawn over each frame and the dialogs the device asks in it.
+// overlay drawn over each frame and the dialogs the device asks in it. The engine's GUI takes
+// typed text and editing keys while one of its fields has the keyboard, and the wheel.
 #pragma once
 
 #include <SDL.h>
@@ -43,7 +44,7 @@ class Window {
 
   private:
     Window(SDL_Window* window, SDL_Renderer* renderer);
-    void Handle(const SDL_Event& event);
+    void Handle(engine::Engine& engine, const SDL_Event& event);
     void SyncSize(engine::Engine& engine);
     float PixelsPerPoint() const;
 

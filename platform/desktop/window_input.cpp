@@ -13,6 +13,7 @@ constexpr std::pair<SDL_Keycode, engine::KeyCode> kKeys[] = {
     {SDLK_RETURN, engine::KeyCode::Return}, {SDLK_LEFT, engine::KeyCode::Left},
     {SDLK_RIGHT, engine::KeyCode::Right},   {SDLK_UP, engine::KeyCode::Up},
     {SDLK_DOWN, engine::KeyCode::Down},     {SDLK_F1, engine::KeyCode::F1},
+    {SDLK_F2, engine::KeyCode::F2},         {SDLK_F3, engine::KeyCode::F3},
 };
 
 }  // namespace
@@ -118,6 +119,31 @@ engine::InputSnapshot WindowInput::Poll() {
     s.acceleration.x = tilt * (held(engine::KeyCode::Right) - held(engine::KeyCode::Left));
     s.acceleration.y = tilt * (held(engine::KeyCode::Up) - held(engine::KeyCode::Down));
     return s;
+}
+
+bool GuiTakesEvent(engine::GuiSystem& gui, const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_MOUSEWHEEL: {
+            // Wheel up shows what lies above: the scroll position goes down.
+            const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            gui.Scroll({static_cast<float>(event.wheel.x) * flip,
+                        -static_cast<float>(event.wheel.y) * flip});
+            return true;
+        }
+        case SDL_TEXTINPUT:
+            if (gui.wantsKeyboard()) gui.TypeText(event.text.text);
+            return true;
+        case SDL_KEYDOWN: {
+            if (!gui.wantsKeyboard()) return false;
+            const SDL_Keycode key = event.key.keysym.sym;
+            if (key == SDLK_BACKSPACE) gui.PressKey(engine::GuiKey::Backspace);
+            if (key == SDLK_RETURN || key == SDLK_KP_ENTER) gui.PressKey(engine::GuiKey::Return);
+            if (key == SDLK_ESCAPE) gui.PressKey(engine::GuiKey::Escape);
+            return true;
+        }
+        default:
+            return false;
+    }
 }
 
 }  // namespace desktop

@@ -8,9 +8,15 @@
 
 #include <vector>
 
+#include "platform/engine/gui.h"
 #include "platform/engine/input.h"
 
 namespace desktop {
+
+// The engine's GUI takes the wheel always, and typed text and the keys while one of its text
+// fields has the keyboard (Backspace, Return and Escape edit it; the rest go nowhere, so the
+// game never sees keys typed into a field). Answers whether the GUI took the event.
+bool GuiTakesEvent(engine::GuiSystem& gui, const SDL_Event& event);
 
 class WindowInput : public engine::InputSource {
   public:

@@ -9,6 +9,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/bundle.h"
+#include "platform/engine/gui.h"
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
 #include "platform/engine/prefs.h"
@@ -68,7 +69,8 @@ Engine::Engine()
       prefs_(std::make_unique<Prefs>()),
       application_(std::make_unique<Application>()),
       audio_(std::make_unique<AudioSystem>()),
-      eventSystems_(std::make_unique<EventSystemHub>()) {
+      eventSystems_(std::make_unique<EventSystemHub>()),
+      gui_(std::make_unique<GuiSystem>()) {
     if (g_current) throw std::logic_error("only one Engine may exist at a time");
     g_current = this;
     runId_ = ++g_runs;
@@ -275,6 +277,7 @@ void Engine::Step(float dt) {
     if (clock_.manual()) clock_.Advance(dt);
 
     input_->BeginFrame();
+    gui_->BeginFrame();
     eventSystems_->Process();
 
     RunStarts();
@@ -296,6 +299,7 @@ void Engine::Step(float dt) {
     routines_->Tick(RoutinePhase::Update);
     tweens_->Tick(t.deltaTime, t.unscaledDeltaTime);
     ForEachLive(2, [](Component& c) { c.LateUpdate(); });
+    gui_->Run();
     routines_->Tick(RoutinePhase::EndOfFrame);
 
     for (auto it = loads_.begin(); it != loads_.end();) {

@@ -2,14 +2,15 @@
 //
 // One frame, Engine::Step(dt):
 //   1. clocks advance (scaled delta = dt * timeScale)
-//   2. input: the input source is polled and the current event system sends pointer events
+//   2. input: the input source is polled, the GUI takes the presses that land on it, and the
+//      current event system sends the other pointer events
 //   3. start phase: Start of components that became active and enabled before this frame
 //   4. fixed steps of fixedDeltaTime from the accumulated scaled time: FixedUpdate, then
 //      routines waiting for the fixed step
 //   5. Update
 //   6. routines
 //   7. tweens
-//   8. LateUpdate
+//   8. LateUpdate, then the GUI's OnGUI passes (platform/engine/gui.h)
 //   9. routines waiting for the end of the frame
 //  10. pending scene load, then deferred destroys
 #pragma once
@@ -32,6 +33,7 @@ class Prefs;
 class Application;
 class AudioSystem;
 class EventSystemHub;
+class GuiSystem;
 
 // A loaded scene's root objects.
 class Scene {
@@ -163,6 +165,7 @@ class Engine {
     Application& application() { return *application_; }
     AudioSystem& audio() { return *audio_; }
     EventSystemHub& eventSystems() { return *eventSystems_; }
+    GuiSystem& gui() { return *gui_; }
 
     void SetApplicationPaused(bool paused);
     void Quit() { quitRequested_ = true; }
@@ -228,6 +231,7 @@ class Engine {
     std::unique_ptr<Application> application_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<EventSystemHub> eventSystems_;
+    std::unique_ptr<GuiSystem> gui_;
 };
 
 // Read-only view of the frame time, as code reads it.

@@ -9,7 +9,22 @@
 
 namespace engine {
 
-enum class KeyCode { Escape, Period, Comma, Slash, M, Space, Return, Left, Right, Up, Down, F1 };
+enum class KeyCode {
+    Escape,
+    Period,
+    Comma,
+    Slash,
+    M,
+    Space,
+    Return,
+    Left,
+    Right,
+    Up,
+    Down,
+    F1,
+    F2,
+    F3
+};
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/gui.h"
 #include "platform/engine/log.h"
 #include "platform/engine/transform.h"
 
@@ -58,6 +59,7 @@ void Component::set_enabled(bool value) {
         if (!enabledCalled_ && enabled_) {
             enabledCalled_ = true;
             Guarded(this, "OnEnable", [&] { OnEnable(); });
+            Engine::Get().gui().Enlist(this);
         }
         if (!started_) Engine::Get().QueueStart(this);
     } else if (enabledCalled_) {
@@ -243,6 +245,7 @@ void SceneObject::RunActivationCallbacks(bool nowActive) {
             if (c->enabled_ && !c->enabledCalled_) {
                 c->enabledCalled_ = true;
                 Guarded(c, "OnEnable", [&] { c->OnEnable(); });
+                Engine::Get().gui().Enlist(c);
             }
             if (c->enabled_ && !c->started_) Engine::Get().QueueStart(c);
         } else {
@@ -276,6 +279,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     if (c->enabled_) {
         c->enabledCalled_ = true;
         Guarded(c, "OnEnable", [&] { c->OnEnable(); });
+        Engine::Get().gui().Enlist(c);
         if (!c->started_) Engine::Get().QueueStart(c);
     }
 }

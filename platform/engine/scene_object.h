@@ -63,6 +63,9 @@ class Component : public Object {
     virtual void FixedUpdate() { unusedSteps_ |= kFixedStep; }
     virtual void Update() { unusedSteps_ |= kUpdateStep; }
     virtual void LateUpdate() { unusedSteps_ |= kLateStep; }
+    // The GUI step (platform/engine/gui.h): after LateUpdate, twice a frame (layout, then
+    // input and drawing), in the order components were enabled. Same rule as above.
+    virtual void OnGUI() { unusedSteps_ |= kGuiStep; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -73,15 +76,17 @@ class Component : public Object {
   protected:
     // For components that never take frame steps (transforms, graphics): the engine then
     // leaves them out of its frame loop altogether.
-    void NoFrameSteps() { unusedSteps_ = kFixedStep | kUpdateStep | kLateStep; }
+    void NoFrameSteps() { unusedSteps_ = kFixedStep | kUpdateStep | kLateStep | kGuiStep; }
 
   private:
     friend class SceneObject;
     friend class Engine;
-    static constexpr std::uint8_t kFixedStep = 1, kUpdateStep = 2, kLateStep = 4;
+    friend class GuiSystem;
+    static constexpr std::uint8_t kFixedStep = 1, kUpdateStep = 2, kLateStep = 4, kGuiStep = 8;
     std::uint8_t unusedSteps_ = 0;
     std::size_t listIndex_[3] = {0, 0, 0};  // places in the engine's per-step frame lists
     std::uint8_t listed_ = 0;               // which of those lists hold it
+    std::size_t guiSlot_ = static_cast<std::size_t>(-1);  // place in the GUI's list, if any
     SceneObject* owner_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;

@@ -15,6 +15,7 @@
 
 #include "platform/engine/asset.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/gui.h"
 #include "platform/engine/log.h"
 #include "platform/engine/math.h"
 #include "platform/engine/transform.h"
@@ -160,6 +161,9 @@ struct Renderer::State {
     void DrawText(const engine::Text& text, const Matrix& m, Color color, Vector2 offset,
                   bool oneColor);
     std::optional<SDL_Rect> ScreenBounds(const engine::RectTransform& rt, Rect r) const;
+    void DrawGui(const engine::GuiFrame& frame);
+    void FillRect(Rect r, Color color);
+    void DrawGuiText(const engine::GuiRecord& r, Rect box);
 };
 
 SDL_Texture* Renderer::State::Upload(const std::shared_ptr<const engine::Texture2D>& tex) {
@@ -449,6 +453,103 @@ void Renderer::State::DrawObject(const engine::SceneObject& o, float alpha, Clip
         DrawObject(*child, alpha, clip);
 }
 
+// ---- the immediate-mode GUI, over the game ----
+
+namespace {
+
+SDL_Rect PixelRect(Rect r) {
+    const int x0 = static_cast<int>(std::floor(r.x)), y0 = static_cast<int>(std::floor(r.y));
+    return {x0, y0, static_cast<int>(std::ceil(r.x + r.width)) - x0,
+            static_cast<int>(std::ceil(r.y + r.height)) - y0};
+}
+
+}  // namespace
+
+void Renderer::State::FillRect(Rect r, Color color) {
+    const SDL_Color c = ToSdl(color);
+    if (c.a == 0 || r.width <= 0 || r.height <= 0) return;
+    SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
+    const SDL_FRect f{r.x, r.y, r.width, r.height};
+    SDL_RenderFillRectF(sdl, &f);
+}
+
+void Renderer::State::DrawGuiText(const engine::GuiRecord& r, Rect box) {
+    if (r.text.empty() || r.fontSize < 1) return;
+    const void* fontKey = nullptr;
+    TTF_Font* font = glyphs->FontFor(nullptr, r.fontSize, &fontKey);
+    if (!font) return;
+    // Runs are cached by text and size alone, so every GUI text is drawn in the regular face.
+    auto measure = [&](const std::string& text) {
+        int w = 0, h = 0;
+        TTF_SizeUTF8(font, text.c_str(), &w, &h);
+        return static_cast<float>(w);
+    };
+    const float maxWidth = r.wordWrap ? box.width : std::numeric_limits<float>::infinity();
+    const std::vector<TextLine> lines =
+        BreakLines(Tokenize(SplitRichText(r.text, true, r.textColor, false)), maxWidth, measure);
+    const float lineHeight = static_cast<float>(TTF_FontLineSkip(font));
+    const float blockHeight = lineHeight * static_cast<float>(lines.size() - 1) +
+                              static_cast<float>(TTF_FontHeight(font));
+    const int anchor = static_cast<int>(r.alignment);
+    const int column = anchor % 3, row = anchor / 3;
+    const float top = box.y + AlignedStart(row, box.height, blockHeight);
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+        const float left = box.x + AlignedStart(column, box.width, lines[li].width);
+        const float y = top + static_cast<float>(li) * lineHeight;
+        for (const TextPiece& run : ColourRuns(lines[li])) {
+            const TextGlyphs::Run& drawn = glyphs->Draw(font, fontKey, r.fontSize, run.text, frame);
+            if (!drawn.texture) continue;
+            const SDL_Color c = ToSdl(run.color);
+            SDL_SetTextureColorMod(drawn.texture, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(drawn.texture, c.a);
+            const SDL_FRect dst{left + run.x, y, static_cast<float>(drawn.w),
+                                static_cast<float>(drawn.h)};
+            SDL_RenderCopyF(sdl, drawn.texture, nullptr, &dst);
+            SDL_SetTextureColorMod(drawn.texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(drawn.texture, 255);
+        }
+    }
+}
+
+void Renderer::State::DrawGui(const engine::GuiFrame& gui) {
+    using Kind = engine::GuiControlKind;
+    for (const engine::GuiRecord& r : gui.records) {
+        if (!r.visible()) continue;
+        Clip clip;
+        clip.on = true;
+        clip.rect = PixelRect(r.clip);
+        ApplyClip(clip);
+        if (r.hasBackground) FillRect(r.rect, r.background);
+        switch (r.kind) {
+            case Kind::Toggle: {
+                // The box at the left of the caption, filled when on.
+                const float side =
+                    std::min(r.rect.height, std::max(8.0f, r.content.x - r.rect.x - 4));
+                const Rect mark{r.rect.x + 2, r.rect.y + (r.rect.height - side) / 2, side, side};
+                FillRect(mark, {0.1f, 0.1f, 0.1f, r.textColor.a});
+                if (r.on)
+                    FillRect({mark.x + side * 0.2f, mark.y + side * 0.2f, side * 0.6f, side * 0.6f},
+                             r.textColor);
+                DrawGuiText(r, r.content);
+                break;
+            }
+            case Kind::TextField:
+                DrawGuiText(r, r.content);
+                if (r.focused)  // the caret sits after the text
+                    FillRect({r.content.x + r.content.width - 2, r.content.y, 2, r.content.height},
+                             r.textColor);
+                break;
+            case Kind::ScrollView:
+            case Kind::Scrollbar:
+            case Kind::ScrollThumb:
+                break;
+            default:
+                DrawGuiText(r, r.content);
+        }
+    }
+    ApplyClip(Clip{});
+}
+
 Renderer::Renderer(SDL_Renderer* renderer) : state_(std::make_unique<State>()) {
     state_->sdl = renderer;
     state_->glyphs = std::make_unique<TextGlyphs>(renderer);
@@ -472,6 +573,7 @@ void Renderer::Draw(engine::Engine& engine) {
         s.DrawObject(*canvas->gameObject(), 1.0f, Clip{});
     }
     s.ApplyClip(Clip{});
+    s.DrawGui(engine.gui().lastFrame());
     s.Sweep();
 }
 

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/engine.h"
+#include "platform/engine/gui.h"
 #include "platform/engine/registry.h"
 #include "platform/runner/script.h"
 #include "platform/runner/script_runner.h"
@@ -22,6 +24,7 @@ constexpr std::pair<const char*, KeyCode> kKeys[] = {
     {"Slash", KeyCode::Slash},   {"M", KeyCode::M},           {"Space", KeyCode::Space},
     {"Return", KeyCode::Return}, {"Left", KeyCode::Left},     {"Right", KeyCode::Right},
     {"Up", KeyCode::Up},         {"Down", KeyCode::Down},     {"F1", KeyCode::F1},
+    {"F2", KeyCode::F2},         {"F3", KeyCode::F3},
 };
 
 Executor Done() {
@@ -295,6 +298,61 @@ Executor Empty(bool tap) {
     };
 }
 
+// The GUI control a script names by its path or caption: the top-most visible, enabled one.
+CommandError FindGuiControl(ScriptRunner& r, const std::string& name, Vector2* screen,
+                            engine::GuiControlKind* kind = nullptr) {
+    auto found = r.engine().gui().Find(name, true);
+    if (found.empty()) return "no GUI control '" + name + "' is shown";
+    if (kind) *kind = found.front()->kind;
+    const Vector2 at = found.front()->pressPoint();
+    *screen = {at.x, static_cast<float>(r.engine().screen().height) - at.y};
+    return {};
+}
+
+Executor GuiPress(ArgReader& a) {
+    std::string name = a.Name("CAPTION or PATH");
+    return [name](ScriptRunner& r) -> CommandError {
+        Vector2 at;
+        if (CommandError error = FindGuiControl(r, name, &at)) return error;
+        r.Tap(at);
+        return {};
+    };
+}
+
+// Presses the field (which gives it the keyboard), then types the text in the next frame.
+Executor GuiType(ArgReader& a) {
+    std::string name = a.Name("FIELD");
+    std::string text = a.Name("TEXT");
+    return [name, text](ScriptRunner& r) -> CommandError {
+        Vector2 at;
+        engine::GuiControlKind kind;
+        if (CommandError error = FindGuiControl(r, name, &at, &kind)) return error;
+        if (kind != engine::GuiControlKind::TextField)
+            return "GUI control '" + name + "' takes no text";
+        r.Tap(at);
+        if (!r.engine().gui().wantsKeyboard()) return "GUI field '" + name + "' took no keyboard";
+        r.engine().gui().TypeText(text);
+        r.Frame();
+        return {};
+    };
+}
+
+Executor GuiKeyPress(ArgReader& a) {
+    std::string name = a.Word("Backspace, Return or Escape");
+    engine::GuiKey key = engine::GuiKey::Backspace;
+    if (name == "Return")
+        key = engine::GuiKey::Return;
+    else if (name == "Escape")
+        key = engine::GuiKey::Escape;
+    else if (name != "Backspace" && !a.failed())
+        a.Fail("unknown GUI key '" + name + "'");
+    return [key](ScriptRunner& r) -> CommandError {
+        r.engine().gui().PressKey(key);
+        r.Frame();
+        return {};
+    };
+}
+
 // Holds until the next tilt; takes no frame of its own.
 Executor Tilt(ArgReader& a) {
     Vector2 xy = Point(a);
@@ -343,7 +401,15 @@ Executor Wait(ArgReader& a) {
 }
 
 Executor Expect(ArgReader& a) {
-    std::string what = a.Word("active, inactive or pref");
+    std::string what = a.Word("active, inactive, gui, nogui or pref");
+    if (what == "gui" || what == "nogui") {
+        bool wanted = what == "gui";
+        std::string caption = a.Name("CAPTION");
+        return [wanted, caption](ScriptRunner& r) -> CommandError {
+            if (r.engine().gui().Shows(caption) == wanted) return {};
+            return "GUI caption '" + caption + (wanted ? "' is not shown" : "' is shown");
+        };
+    }
     if (what == "active" || what == "inactive") {
         bool wanted = what == "active";
         std::string name = a.Name("NAME");
@@ -369,20 +435,22 @@ Executor Expect(ArgReader& a) {
 }
 
 Executor Until(ArgReader& a) {
-    std::string what = a.Word("active");
-    if (!a.failed() && what != "active") a.Fail("unknown condition '" + what + "'");
-    std::string name = a.Name("NAME");
+    std::string what = a.Word("active or gui");
+    if (!a.failed() && what != "active" && what != "gui")
+        a.Fail("unknown condition '" + what + "'");
+    const bool gui = what == "gui";
+    std::string name = a.Name(gui ? "CAPTION" : "NAME");
     float seconds = Seconds(a);
     int limit = ScriptRunner::FramesFor(seconds);
-    return [name, seconds, limit](ScriptRunner& r) -> CommandError {
+    return [gui, name, seconds, limit](ScriptRunner& r) -> CommandError {
         for (int frame = 0;; ++frame) {
-            if (r.world().IsActive(name)) return {};
+            if (gui ? r.engine().gui().Shows(name) : r.world().IsActive(name)) return {};
             if (frame >= limit || !r.Frame()) break;
         }
         std::string shown = std::to_string(seconds);
         shown.erase(shown.find_last_not_of('0') + 1);
         if (shown.back() == '.') shown.pop_back();
-        return name + " not active after " + shown + " s";
+        return name + (gui ? " not shown after " : " not active after ") + shown + " s";
     };
 }
 
@@ -420,6 +488,9 @@ CommandTable CommandTable::Defaults() {
     t.Add({"expect", false, Expect});
     t.Add({"until", false, Until});
     t.Add({"kill", false, Kill});
+    t.Add({"guipress", false, GuiPress});
+    t.Add({"guitype", false, GuiType});
+    t.Add({"guikey", false, GuiKeyPress});
     return t;
 }
 

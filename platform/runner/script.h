@@ -17,6 +17,12 @@
 //   key NAME                        a key held for one frame
 //   expect active|inactive NAME, expect pref KEY VALUE, until active NAME SECONDS
 //   kill                            ends the process at once with SIGKILL, saving nothing
+//   guipress NAME                   taps the GUI control (platform/engine/gui.h) whose path
+//                                   ("Console/Clear") or caption is NAME, or whose path ends
+//                                   in "/NAME": the top-most shown one
+//   guitype NAME TEXT               taps the GUI text field NAME, then types TEXT into it
+//   guikey Backspace|Return|Escape  an editing key for the GUI field with the keyboard
+//   expect gui|nogui CAPTION, until gui CAPTION SECONDS   a GUI caption shown (or not)
 //
 // ADDR is TYPE (the object carrying the first active component of that registered type) or
 // TYPE.FIELD (the object that component's reference field points at).

@@ -14,6 +14,7 @@
 #include "platform/desktop/window_input.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/gui.h"
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
 #include "platform/engine/registry.h"
@@ -168,6 +169,98 @@ TEST_F(WindowInputTest, ArrowsTiltTheDeviceWhileHeldAndKeysAreHeld) {
     EXPECT_EQ(input.Poll().keysHeld, std::vector<KeyCode>{KeyCode::Escape});
     Key(SDLK_ESCAPE, false);
     EXPECT_TRUE(input.Poll().keysHeld.empty());
+}
+
+// A GUI text field over a scroll view.
+class GuiField : public engine::Component {
+  public:
+    void OnGUI() override {
+        text = engine::Gui::TextField({10, 10, 300, 40}, text);
+        scroll = engine::Gui::BeginScrollView({0, 100, 200, 100}, scroll, {0, 0, 180, 400});
+        engine::Gui::EndScrollView();
+    }
+    std::string text;
+    Vector2 scroll;
+};
+
+TEST_F(WindowInputTest, TheGuiTakesTheWheelAndTheKeysWhileAFieldHasTheKeyboard) {
+    engine::Engine engine;
+    engine.input().SetSource(&input);
+    auto* field = engine::SceneObject::Create("Field")->AddComponent<GuiField>();
+    // As the window hands its events on: the GUI first, then the game's input.
+    auto feed = [&](SDL_Event e) {
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        SDL_Event got;
+        while (SDL_PollEvent(&got))
+            if (!desktop::GuiTakesEvent(engine.gui(), got)) input.HandleEvent(got);
+    };
+    auto key = [&](SDL_Keycode k, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.sym = k;
+        feed(e);
+    };
+    auto type = [&](const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+        feed(e);
+    };
+    auto click = [&](int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = SDL_PRESSED;
+        e.button.x = x;
+        e.button.y = y;
+        feed(e);
+        engine.Step(1 / 60.0f);
+        e.type = SDL_MOUSEBUTTONUP;
+        e.button.state = SDL_RELEASED;
+        feed(e);
+        engine.Step(1 / 60.0f);
+    };
+    engine.Step(1 / 60.0f);
+
+    // No field has the keyboard: keys are the game's, typed text goes nowhere.
+    key(SDLK_m, true);
+    EXPECT_EQ(input.Poll().keysHeld, std::vector<KeyCode>{KeyCode::M});
+    key(SDLK_m, false);
+    type("x");
+    engine.Step(1 / 60.0f);
+    EXPECT_EQ(field->text, "");
+
+    click(20, 20);
+    ASSERT_TRUE(engine.gui().wantsKeyboard());
+    type("ab");
+    key(SDLK_BACKSPACE, true);
+    key(SDLK_BACKSPACE, false);
+    type("c");
+    key(SDLK_m, true);  // typed into the field, not pressed in the game
+    EXPECT_TRUE(input.Poll().keysHeld.empty());
+    key(SDLK_m, false);
+    engine.Step(1 / 60.0f);
+    EXPECT_EQ(field->text, "ac");  // in the order typed
+    key(SDLK_ESCAPE, true);
+    key(SDLK_ESCAPE, false);
+    engine.Step(1 / 60.0f);
+    EXPECT_FALSE(engine.gui().wantsKeyboard());
+    EXPECT_TRUE(input.Poll().keysHeld.empty());
+
+    // The wheel scrolls the view under the mouse, 20 points a step.
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 50;
+    move.motion.y = 150;
+    feed(move);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -2;  // towards the user: further down the content
+    feed(wheel);
+    engine.Step(1 / 60.0f);
+    engine.Step(1 / 60.0f);
+    EXPECT_FLOAT_EQ(field->scroll.y, 40);
+    engine.input().SetSource(&engine.input().manual());
 }
 
 // Half of gravity is as far as a plain arrow goes, and some levels want more: a lean past one

@@ -16,6 +16,7 @@
 #include "platform/engine/asset.h"
 #include "platform/engine/bundle.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/gui.h"
 #include "platform/engine/template.h"
 #include "platform/engine/transform.h"
 #include "platform/engine/ui/canvas.h"
@@ -529,6 +530,65 @@ TEST_F(RenderTextTest, TextWithoutAFontTakesTheLoadedServiceFont) {
     EXPECT_NE(service.count, system.count);
     EXPECT_EQ(service.count, own.count);
     EXPECT_EQ(service.minX, own.minX);
+}
+
+// Draws a GUI button and a window each GUI pass.
+class GuiPanel : public engine::Component {
+  public:
+    void OnGUI() override {
+        engine::Gui::Button({20, 20, 160, 50}, caption);
+        engine::Gui::BeginScrollView({20, 100, 160, 60}, {0, 0}, {0, 0, 140, 300});
+        engine::Gui::Button({0, 40, 140, 50}, "Clipped");
+        engine::Gui::EndScrollView();
+    }
+    std::string caption = "Press me";
+};
+
+TEST_F(RenderTextTest, ScreenshotShowsTheGuiOverTheGameWithItsCaptions) {
+    MakeImage(canvas, {0, 0}, {200, 200}, kGreen);  // the game's UI, under the GUI
+    auto* panel = SceneObject::Create("Panel")->AddComponent<GuiPanel>();
+    engine.Step(0.02f);
+    const auto found = engine.gui().Find("Press me", true);
+    ASSERT_EQ(found.size(), 1u);
+    const engine::Rect at = found.front()->rect;  // top-left origin
+    const std::filesystem::path dir = RENDER_TEST_DIR;
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "gui.png").string();
+    ASSERT_TRUE(Screenshot(engine, path));
+    auto f = Load(path);
+    ASSERT_TRUE(f);
+
+    // Pixels of the button's rect other than its background colour: its caption's.
+    const Rgba background =
+        f->At(static_cast<int>(at.x) + 2, kSize - 1 - static_cast<int>(at.y) - 2);
+    auto textPixels = [&](const Frame& frame, engine::Rect r) {
+        int n = 0;
+        for (int y = static_cast<int>(r.y) + 4; y < static_cast<int>(r.y + r.height) - 4; ++y)
+            for (int x = static_cast<int>(r.x) + 4; x < static_cast<int>(r.x + r.width) - 4; ++x) {
+                const Rgba c = frame.At(x, kSize - 1 - y);
+                if (std::abs(c.r - background.r) + std::abs(c.g - background.g) +
+                        std::abs(c.b - background.b) >
+                    60)
+                    ++n;
+            }
+        return n;
+    };
+    EXPECT_EQ(background.g, background.r) << "the button's background is not drawn over the game";
+    EXPECT_GT(textPixels(*f, at), 40);
+    // The game still shows beside the GUI.
+    EXPECT_EQ(f->At(5, 5).g, 255);
+    EXPECT_EQ(f->At(5, 5).r, 0);
+    // The scroll view clips its button to the view: nothing of it below the view.
+    EXPECT_EQ(f->At(100, kSize - 1 - 175).g, 255);
+    EXPECT_NE(f->At(100, kSize - 1 - 150).g, 255);
+
+    // Without a caption the same rect is background only.
+    panel->caption = "";
+    engine.Step(0.02f);
+    ASSERT_TRUE(Screenshot(engine, path));
+    f = Load(path);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(textPixels(*f, at), 0);
 }
 
 TEST_F(RenderTest, ScreenshotWritesThePngOrFailsCleanly) {

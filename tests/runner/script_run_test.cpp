@@ -7,6 +7,7 @@
 
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/gui.h"
 #include "platform/engine/input.h"
 #include "platform/engine/registry.h"
 #include "platform/engine/transform.h"
@@ -484,6 +485,59 @@ TEST(ScriptRunEndToEnd, QuitOnTheLastLinePasses) {
     std::ostringstream err;
     EXPECT_EQ(RunScriptText("wait 1", "r", world, {}, err), kScriptPassed);
     EXPECT_EQ(engine.time().frameCount, 3);
+}
+
+// A small developer page drawn with the immediate-mode GUI.
+class GuiPage : public engine::Component {
+  public:
+    void OnGUI() override {
+        using engine::Gui;
+        if (Gui::Button({10, 10, 200, 50}, "Root button")) presses.push_back("root");
+        Gui::Window(4, {0, 300, 640, 400}, "Tools", [this](int) {
+            Gui::PushPath("Ads");
+            if (Gui::Button({10, 40, 200, 50}, "Show")) presses.push_back("ads show");
+            Gui::PopPath();
+            Gui::PushPath("Store");
+            if (Gui::Button({10, 100, 200, 50}, "Show")) presses.push_back("store show");
+            name = Gui::TextField({10, 160, 300, 40}, name);
+            Gui::PopPath();
+        });
+    }
+    std::vector<std::string> presses;
+    std::string name;
+};
+
+TEST_F(ScriptRunTest, GuiCommandsPressTypeAndCheckControlsByCaptionOrPath) {
+    auto* page = SceneObject::Create("Page")->AddComponent<GuiPage>();
+    EXPECT_EQ(Run("wait 0.02\nguipress \"Root button\"\nguipress Store/Show\n"
+                  "guipress \"Tools/Ads/Show\"\nguitype Store/TextField \"Ann 汉\"\n"
+                  "guikey Backspace\nexpect gui \"Root button\"\nexpect nogui Hidden\n"
+                  "until gui Tools 1"),
+              kScriptPassed)
+        << err.str();
+    EXPECT_EQ(page->presses, (Strings{"root", "store show", "ads show"}));
+    EXPECT_EQ(page->name, "Ann ");
+}
+
+TEST_F(ScriptRunTest, GuiCommandsFailOnAControlThatIsNotShown) {
+    SceneObject::Create("Page")->AddComponent<GuiPage>();
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"guipress Missing", "replay.txt:2: no GUI control 'Missing' is shown\n"},
+        {"guipress Tools/Show", "replay.txt:2: no GUI control 'Tools/Show' is shown\n"},
+        {"guitype Tools/Ads/Show text",
+         "replay.txt:2: GUI control 'Tools/Ads/Show' takes no text\n"},
+        {"expect gui Open", "replay.txt:2: GUI caption 'Open' is not shown\n"},
+        {"expect nogui Tools", "replay.txt:2: GUI caption 'Tools' is shown\n"},
+        {"until gui Open 0.05", "replay.txt:2: Open not shown after 0.05 s\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(std::string("wait 0.02\n") + c.line), kScriptFailed) << c.line;
+        EXPECT_EQ(err.str(), c.message);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/gui.h"
 #include "platform/engine/input.h"
 #include "platform/engine/transform.h"
 #include "platform/engine/ui/mask.h"
@@ -215,13 +216,16 @@ void EventSystem::Process() {
     const Input& in = Engine::Get().input();
     const InputSnapshot& now = in.current();
     const InputSnapshot& before = in.previous();
-    if (now.mouseHeld || before.mouseHeld)
+    // A press that began on the GUI is the GUI's until it is released.
+    const GuiSystem& gui = Engine::Get().gui();
+    if ((now.mouseHeld || before.mouseHeld) && !gui.holdsPointer(-1))
         ProcessPointer(-1, now.mousePosition, now.mouseHeld && !before.mouseHeld, !now.mouseHeld);
     // Copied: a handler may change the input's lists while they run.
     std::vector<Touch> touches = in.touches();
     for (const Touch& t : touches)
-        ProcessPointer(t.fingerId, t.position, t.phase == TouchPhase::Began,
-                       t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled);
+        if (!gui.holdsPointer(t.fingerId))
+            ProcessPointer(t.fingerId, t.position, t.phase == TouchPhase::Began,
+                           t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled);
 }
 
 void EventSystem::ProcessPointer(int id, Vector2 position, bool pressed, bool released) {

@@ -194,9 +194,11 @@ class GuiSystem {
     void Scroll(Vector2 steps);
     // A text field has the keyboard: typed keys are the GUI's, not the game's.
     bool wantsKeyboard() const;
-    // The GUI holds the pointer (a press that began on it), or the pointer is over a window
-    // or a control of the last frame.
+    // The pointer (-1 the mouse, else a finger id) pressed on the GUI and not yet released
+    // a frame ago: the game's event system passes it over.
     bool holdsPointer(int pointerId) const;
+    // A window or a control other than a plain label of the last frame lies at that screen
+    // point (pixels, origin bottom-left, as the input gives them).
     bool IsOverGui(Vector2 screenPointBottomLeft) const;
 
     // For the engine.

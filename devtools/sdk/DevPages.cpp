@@ -1,6 +1,8 @@
 #include "devtools/sdk/DevPages.h"
 
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "accounts/Pop_Authentication.h"
 #include "ads/MaxSdkPlugin.h"
@@ -9,6 +11,11 @@
 #include "devtools/DevelopeManager.h"
 #include "devtools/LogToScreen.h"
 #include "facade/KSDK.h"
+#include "feedback/CheckVersion.h"
+#include "feedback/Pop_BugFeedback.h"
+#include "feedback/Pop_Rate.h"
+#include "feedback/RateMgr.h"
+#include "platform/engine/log.h"
 #include "platform/engine/registry.h"
 
 namespace Korvane::Develope {
@@ -96,8 +103,31 @@ void Dev_ServicePopups::Init() {
 }
 
 void Dev_ServicePopups::AddPendingServicePopups() {
-    // Bug feedback, rating and the version check: their popups' entries go here when those
-    // services are in the build.
+    // Bug feedback, rating and the version check: nothing in the game opens them, so these are
+    // the only way to try their roads by hand.
+    AddDelegateButton("Feedback/Pop_BugFeedback",
+                      [] { K_SDK::Pop_BugFeedback::OpenBugFeedback(); });
+    AddDelegateButton("Feedback/Pop_Rate", [] {
+        K_SDK::Pop_Rate::OpenRate(
+            [](int stars) { engine::LogInfo("Pop_Rate: " + std::to_string(stars) + " stars"); });
+    });
+    AddDelegateButton("Feedback/ShowReview", [] {
+        if (K_SDK::RateMgr* rate = K_SDK::RateMgr::Instance()) rate->ShowReview("");
+    });
+    // The version table's address typed into the field is what the check asks.
+    static Core::RunLocal<std::string> versionUrl;
+    AddInput("Feedback/CheckVersion.Url", [](const std::string& text) { versionUrl.get() = text; });
+    AddDelegateButton("Feedback/CheckVersion", [] {
+        K_SDK::CheckVersion* check = K_SDK::CheckVersion::Instance();
+        if (!check) return;
+        check->StartCheck(
+            [](const std::optional<K_SDK::VersionInfo>& info) {
+                engine::LogInfo(info ? "CheckVersion: " + info->name + " " +
+                                           std::to_string(info->version)
+                                     : std::string("CheckVersion: none"));
+            },
+            versionUrl.get());
+    });
 }
 
 }  // namespace Korvane::Develope

@@ -99,8 +99,8 @@ void Seed(int n) {
 int main(int argc, char** argv) {
     const fs::path content = argc > 1 ? argv[1] : GAME_BENCH_CONTENT;
     const fs::path plays = argc > 2 ? argv[2] : GAME_BENCH_PLAYS;
-    const fs::path data = fs::temp_directory_path() / ("level-memory-bench-" +
-                                                       std::to_string(::getpid()));
+    const fs::path data =
+        fs::temp_directory_path() / ("level-memory-bench-" + std::to_string(::getpid()));
     fs::remove_all(data);
 
     const int quiet = engine::LogHub::AddListener([](const engine::LogLine& l) {
@@ -160,9 +160,10 @@ int main(int argc, char** argv) {
     engine::LogHub::RemoveListener(quiet);
     fs::remove_all(data);
     if (!ok) return 1;
-    std::printf("resident after level 40: %.1f MB; after level 1 (peer): %.1f MB; "
-                "growth %.1f MB, ratio %.2f; highest peak %.1f MB\n",
-                Mb(last), Mb(first), Mb(last - first),
-                static_cast<double>(last) / static_cast<double>(first), Mb(worstPeak));
+    std::printf(
+        "resident after level 40: %.1f MB; after level 1 (peer): %.1f MB; "
+        "growth %.1f MB, ratio %.2f; highest peak %.1f MB\n",
+        Mb(last), Mb(first), Mb(last - first),
+        static_cast<double>(last) / static_cast<double>(first), Mb(worstPeak));
     return 0;
 }

@@ -7,7 +7,6 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -51,8 +50,40 @@ struct ZipCloser {
     void operator()(zip_t* z) const { zip_discard(z); }
 };
 
-bool ReadEntries(zip_t* za, std::map<std::string, std::vector<std::uint8_t>>* files,
-                 std::vector<std::uint8_t>* manifest, std::string* error) {
+// Reads one entry whole; reading on to the end is what makes the archive check the entry's
+// checksum.
+bool ReadEntry(zip_t* za, zip_uint64_t index, const std::string& name, zip_uint64_t size,
+               std::vector<std::uint8_t>* out, std::string* error) {
+    zip_file_t* f = zip_fopen_index(za, index, 0);
+    if (!f) {
+        *error = "entry '" + name + "' can't be opened: " + zip_strerror(za);
+        return false;
+    }
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
+    std::size_t got = 0;
+    zip_int64_t n = 1;
+    while (got < data.size() && n > 0) {
+        n = zip_fread(f, data.data() + got, data.size() - got);
+        if (n > 0) got += static_cast<std::size_t>(n);
+    }
+    std::uint8_t beyond;
+    if (n < 0 || got != data.size() || zip_fread(f, &beyond, 1) != 0) {
+        *error = "entry '" + name + "' is damaged: " + zip_file_strerror(f);
+        zip_fclose(f);
+        return false;
+    }
+    zip_fclose(f);
+    *out = std::move(data);
+    return true;
+}
+
+// The directory's files by name, with their index and size, and the manifest read whole.
+struct Directory {
+    std::map<std::string, std::pair<zip_uint64_t, zip_uint64_t>> files;  // name: index, size
+    std::vector<std::uint8_t> manifest;
+};
+
+bool ReadDirectory(zip_t* za, Directory* dir, std::string* error) {
     zip_int64_t count = zip_get_num_entries(za, 0);
     if (count <= 0) {
         *error = "empty archive";
@@ -77,30 +108,11 @@ bool ReadEntries(zip_t* za, std::map<std::string, std::vector<std::uint8_t>>* fi
             *error = "entry '" + name + "' is implausibly large";
             return false;
         }
-        zip_file_t* f = zip_fopen_index(za, i, 0);
-        if (!f) {
-            *error = "entry '" + name + "' can't be opened: " + zip_strerror(za);
-            return false;
+        if (i == 0) {
+            if (!ReadEntry(za, i, name, st.size, &dir->manifest, error)) return false;
+        } else {
+            dir->files[name] = {i, st.size};
         }
-        std::vector<std::uint8_t> data(static_cast<std::size_t>(st.size));
-        std::size_t got = 0;
-        zip_int64_t n = 1;
-        while (got < data.size() && n > 0) {
-            n = zip_fread(f, data.data() + got, data.size() - got);
-            if (n > 0) got += static_cast<std::size_t>(n);
-        }
-        // Reading on to the end is what makes the archive check the entry's checksum.
-        std::uint8_t beyond;
-        if (n < 0 || got != data.size() || zip_fread(f, &beyond, 1) != 0) {
-            *error = "entry '" + name + "' is damaged: " + zip_file_strerror(f);
-            zip_fclose(f);
-            return false;
-        }
-        zip_fclose(f);
-        if (i == 0)
-            *manifest = std::move(data);
-        else
-            (*files)[name] = std::move(data);
     }
     return true;
 }
@@ -108,6 +120,16 @@ bool ReadEntries(zip_t* za, std::map<std::string, std::vector<std::uint8_t>>* fi
 }  // namespace
 
 // ---- AssetArchive ----
+
+// The packed file's bytes and the archive reading them, open for as long as the assets may be
+// asked for.
+struct ArchiveZip {
+    std::vector<std::uint8_t> bytes;
+    std::unique_ptr<zip_t, ZipCloser> za;
+};
+
+AssetArchive::AssetArchive() = default;
+AssetArchive::~AssetArchive() = default;
 
 std::unique_ptr<AssetArchive> AssetArchive::Open(const std::string& path, std::string* error) {
     // A folder (or a device) opens like a file and then throws on the first read.
@@ -124,7 +146,21 @@ std::unique_ptr<AssetArchive> AssetArchive::Open(const std::string& path, std::s
     }
     std::vector<std::uint8_t> bytes;
     try {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        in.seekg(0, std::ios::end);
+        const std::streamoff size = in.tellg();
+        in.seekg(0, std::ios::beg);
+        if (size < 0 || !in) {
+            *error = "can't read " + path;
+            return nullptr;
+        }
+        if (static_cast<std::uint64_t>(size) > kMaxArchiveBytes + (1u << 20)) {
+            *error = path + " is implausibly large";
+            return nullptr;
+        }
+        bytes.resize(static_cast<std::size_t>(size));
+        in.read(reinterpret_cast<char*>(bytes.data()), size);
+        // A file that shrank meanwhile reads short: what was read is what there is.
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
     } catch (const std::exception& e) {
         *error = "can't read " + path + ": " + e.what();
         return nullptr;
@@ -142,17 +178,20 @@ std::unique_ptr<AssetArchive> AssetArchive::FromBytes(std::vector<std::uint8_t> 
         *error = "empty file";
         return nullptr;
     }
+    auto archive = std::unique_ptr<AssetArchive>(new AssetArchive());
+    archive->zip_ = std::make_unique<ArchiveZip>();
+    ArchiveZip& zip = *archive->zip_;
+    zip.bytes = std::move(bytes);
     zip_error_t zerr;
     zip_error_init(&zerr);
-    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &zerr);
+    zip_source_t* src = zip_source_buffer_create(zip.bytes.data(), zip.bytes.size(), 0, &zerr);
     if (!src) {
         *error = zip_error_strerror(&zerr);
         zip_error_fini(&zerr);
         return nullptr;
     }
-    std::unique_ptr<zip_t, ZipCloser> za(
-        zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &zerr));
-    if (!za) {
+    zip.za.reset(zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &zerr));
+    if (!zip.za) {
         *error = std::string("not a readable archive: ") + zip_error_strerror(&zerr);
         zip_error_fini(&zerr);
         zip_source_free(src);
@@ -160,10 +199,9 @@ std::unique_ptr<AssetArchive> AssetArchive::FromBytes(std::vector<std::uint8_t> 
     }
     zip_error_fini(&zerr);
 
-    auto archive = std::unique_ptr<AssetArchive>(new AssetArchive());
-    std::vector<std::uint8_t> manifestBytes;
-    if (!ReadEntries(za.get(), &archive->files_, &manifestBytes, error)) return nullptr;
-    za.reset();
+    Directory dir;
+    if (!ReadDirectory(zip.za.get(), &dir, error)) return nullptr;
+    const std::vector<std::uint8_t>& manifestBytes = dir.manifest;
 
     auto manifest =
         nlohmann::json::parse(manifestBytes.begin(), manifestBytes.end(), nullptr, false);
@@ -187,10 +225,12 @@ std::unique_ptr<AssetArchive> AssetArchive::FromBytes(std::vector<std::uint8_t> 
             *error = "manifest entry '" + e.name + "' has unknown type " + item["type"].dump();
             return nullptr;
         }
-        if (!archive->files_.count(e.file)) {
+        auto file = dir.files.find(e.file);
+        if (file == dir.files.end()) {
             *error = "manifest entry '" + e.name + "' names missing file '" + e.file + "'";
             return nullptr;
         }
+        e.index = file->second.first;
         if (!seen.emplace(e.kind, Lower(e.name)).second) {
             *error =
                 "manifest names " + std::string(AssetTypeName(e.kind)) + " '" + e.name + "' twice";
@@ -219,14 +259,31 @@ std::shared_ptr<Asset> AssetArchive::Load(std::string_view name, AssetType type,
     const Entry* e = Find(name, type);
     if (!e) return nullptr;
     auto key = std::make_pair(static_cast<int>(type), Lower(e->name));
-    auto it = cache_.find(key);
-    if (it != cache_.end()) return it->second;
+    Held& held = cache_[key];
+    if (held.kept) return held.kept;
+    if (auto live = held.used.lock()) return live;
     auto asset = Decode(*e, type, owner);
     if (asset) {
         asset->name = e->name;
-        cache_[key] = asset;
+        // Pictures and sounds are most of the memory and belong to whatever shows them; the
+        // rest is small and asked for again and again.
+        if (type == AssetType::Texture || type == AssetType::Sprite || type == AssetType::Audio)
+            cache_[key].used = asset;
+        else
+            cache_[key].kept = asset;
     }
     return asset;
+}
+
+bool AssetArchive::Unpack(const Entry& entry, std::vector<std::uint8_t>* out, std::string* error) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip_->za.get(), entry.index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+        *error = "entry '" + entry.file + "' is unreadable";
+        return false;
+    }
+    ++unpacked_;
+    return ReadEntry(zip_->za.get(), entry.index, entry.file, st.size, out, error);
 }
 
 std::vector<std::shared_ptr<Asset>> AssetArchive::LoadAll(AssetType type, std::string_view owner) {
@@ -239,8 +296,12 @@ std::vector<std::shared_ptr<Asset>> AssetArchive::LoadAll(AssetType type, std::s
 
 std::vector<std::shared_ptr<Asset>> AssetArchive::Cached() const {
     std::vector<std::shared_ptr<Asset>> out;
-    for (auto& [key, asset] : cache_)
-        out.push_back(asset);
+    for (auto& [key, held] : cache_) {
+        if (held.kept)
+            out.push_back(held.kept);
+        else if (auto live = held.used.lock())
+            out.push_back(std::move(live));
+    }
     return out;
 }
 
@@ -254,19 +315,25 @@ std::vector<std::string> AssetArchive::Names() const {
 
 std::shared_ptr<Asset> AssetArchive::Decode(const Entry& entry, AssetType type,
                                             std::string_view owner) {
-    const std::vector<std::uint8_t>& bytes = files_.at(entry.file);
     std::string error;
+    std::vector<std::uint8_t> bytes;
+    // A sprite is made over its texture, which unpacks the entry when it is not loaded.
+    if (type != AssetType::Sprite && !Unpack(entry, &bytes, &error)) {
+        LogError(std::string(owner) + ": " + AssetTypeName(type) + " '" + entry.name +
+                 "' can't be unpacked: " + error);
+        return nullptr;
+    }
     std::shared_ptr<Asset> out;
     switch (type) {
         case AssetType::Text: {
             auto t = std::make_shared<TextAsset>();
-            t->bytes = bytes;
+            t->bytes = std::move(bytes);
             out = t;
             break;
         }
         case AssetType::Font: {
             auto f = std::make_shared<Font>();
-            f->bytes = bytes;
+            f->bytes = std::move(bytes);
             out = f;
             break;
         }

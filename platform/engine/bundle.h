@@ -19,10 +19,16 @@
 
 namespace engine {
 
-// A packed file read whole and checked, with its assets decoded on first use and kept.
-// Bundles and the resources container are both this.
+struct ArchiveZip;
+
+// A packed file read whole and its directory checked; an entry is unpacked (and its checksum
+// checked) only when an asset of it is first asked for. Pictures, sprites and sounds are held
+// only while someone uses them, so a level's pictures go with the level and load again when
+// asked for; texts, fonts and templates are kept. Bundles and the resources container are
+// both this.
 class AssetArchive {
   public:
+    ~AssetArchive();
     // Null, with the reason in *error, when the file is missing, damaged or not this form.
     static std::unique_ptr<AssetArchive> Open(const std::string& path, std::string* error);
     static std::unique_ptr<AssetArchive> FromBytes(std::vector<std::uint8_t> bytes,
@@ -32,20 +38,32 @@ class AssetArchive {
     std::shared_ptr<Asset> Load(std::string_view name, AssetType type, std::string_view owner);
     std::vector<std::shared_ptr<Asset>> LoadAll(AssetType type, std::string_view owner);
     std::vector<std::string> Names() const;  // sorted
+    // The assets handed out that are still alive.
     std::vector<std::shared_ptr<Asset>> Cached() const;
+    // How many entries have been unpacked so far.
+    int unpacked() const { return unpacked_; }
 
   private:
+    AssetArchive();
     struct Entry {
         std::string name;
         AssetType kind;  // Sprite never: textures serve both
         std::string file;
+        std::uint64_t index = 0;  // of the file in the archive
+    };
+    struct Held {
+        std::shared_ptr<Asset> kept;  // texts, fonts, templates
+        std::weak_ptr<Asset> used;    // pictures, sprites, sounds
     };
     const Entry* Find(std::string_view name, AssetType type) const;
     std::shared_ptr<Asset> Decode(const Entry& entry, AssetType type, std::string_view owner);
 
+    bool Unpack(const Entry& entry, std::vector<std::uint8_t>* out, std::string* error);
+
     std::vector<Entry> entries_;  // by name
-    std::map<std::string, std::vector<std::uint8_t>> files_;
-    std::map<std::pair<int, std::string>, std::shared_ptr<Asset>> cache_;  // (type, lower name)
+    std::unique_ptr<ArchiveZip> zip_;
+    std::map<std::pair<int, std::string>, Held> cache_;  // (type, lower name)
+    int unpacked_ = 0;
 };
 
 // Something loading over frames. Done on a later Engine::Step than the one it began in;

@@ -330,9 +330,18 @@ TEST_F(AssetsTest, TruncatedAndFlippedBundlesNeverCrash) {
     hit[static_cast<std::size_t>(at - whole.begin()) + png.size() / 2] ^= 1;
     WriteBytes(p, hit);
     {
+        // The archive's directory is sound, so the bundle opens; the picture is refused when
+        // it is asked for, and the rest still loads.
         LogCapture log;
-        EXPECT_EQ(AssetBundle::LoadFromFile(p.string()), nullptr);
+        auto bundle = AssetBundle::LoadFromFile(p.string());
+        ASSERT_NE(bundle, nullptr);
+        EXPECT_FALSE(log.Contains(LogType::Error, "damaged"));
+        EXPECT_EQ(bundle->LoadAsset<Texture2D>("pic"), nullptr);
+        EXPECT_EQ(bundle->LoadAsset<Sprite>("pic"), nullptr);
         EXPECT_TRUE(log.Contains(LogType::Error, "'pic.png' is damaged"));
+        ASSERT_NE(bundle->LoadAsset<TextAsset>("note"), nullptr);
+        EXPECT_EQ(bundle->LoadAsset<TextAsset>("note")->text(), "hello\nworld");
+        bundle->Unload(true);
     }
     std::mt19937 rng(1234);
     int loaded = 0;

@@ -1,0 +1,30 @@
+#include "app/window_module.h"
+
+#include "app/desktop_run.h"
+#include "platform/render/renderer.h"
+
+namespace game {
+namespace {
+
+bool Run(engine::Engine& engine, const std::function<void()>& boot, long frames) {
+    WindowRun run;
+    run.frames = frames;
+    return RunInWindow(engine, boot, run);
+}
+
+bool Shoot(engine::Engine& engine, const std::string& path) {
+    return render::Screenshot(engine, path);
+}
+
+}  // namespace
+
+const WindowModule& WindowModuleTable() {
+    static const WindowModule table{Run, Shoot};
+    return table;
+}
+
+}  // namespace game
+
+extern "C" const game::WindowModule* game_window_module() {
+    return &game::WindowModuleTable();
+}

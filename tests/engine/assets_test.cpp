@@ -363,6 +363,84 @@ TEST_F(AssetsTest, TruncatedAndFlippedBundlesNeverCrash) {
     EXPECT_LT(loaded, 300);
 }
 
+// Opening reads the directory only: an entry is unpacked when an asset of it is first asked
+// for, so one never asked for costs nothing, even damaged.
+TEST_F(AssetsTest, EntriesUnpackOnlyWhenAskedFor) {
+    WriteKinds();
+    Pack();
+    std::string error;
+    auto archive = AssetArchive::Open(BundlePath("kinds").string(), &error);
+    ASSERT_TRUE(archive) << error;
+    EXPECT_EQ(archive->unpacked(), 0);
+    EXPECT_EQ(archive->Names().size(), 7u);
+    EXPECT_EQ(archive->unpacked(), 0);
+    ASSERT_TRUE(archive->Load("note", AssetType::Text, "test"));
+    EXPECT_EQ(archive->unpacked(), 1);
+    ASSERT_TRUE(archive->Load("note", AssetType::Text, "test"));
+    EXPECT_EQ(archive->unpacked(), 1);
+    // A sprite is made over its texture: one unpacking for both.
+    auto sprite = archive->Load("pic", AssetType::Sprite, "test");
+    ASSERT_TRUE(sprite);
+    ASSERT_TRUE(archive->Load("pic", AssetType::Texture, "test"));
+    EXPECT_EQ(archive->unpacked(), 2);
+
+    // The picture's bytes damaged: everything else loads without a complaint.
+    const Bytes whole = ReadBytes(BundlePath("kinds"));
+    const Bytes png = EncodePng(3, 2, Pixels(3, 2));
+    auto at = std::search(whole.begin(), whole.end(), png.begin(), png.end());
+    ASSERT_NE(at, whole.end());
+    Bytes hit = whole;
+    hit[static_cast<std::size_t>(at - whole.begin()) + png.size() / 2] ^= 1;
+    const fs::path p = dir / "damaged";
+    WriteBytes(p, hit);
+    LogCapture log;
+    auto bundle = AssetBundle::LoadFromFile(p.string());
+    ASSERT_TRUE(bundle);
+    for (AssetType t : {AssetType::Text, AssetType::Audio, AssetType::Font, AssetType::Template})
+        EXPECT_FALSE(bundle->LoadAllAssets(t).empty()) << AssetTypeName(t);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
+    EXPECT_EQ(bundle->LoadAsset<Texture2D>("pic"), nullptr);
+    EXPECT_TRUE(log.Contains(LogType::Error, "'pic.png' is damaged"));
+    // Asked again, it fails again the same way rather than handing out half a picture.
+    EXPECT_EQ(bundle->LoadAsset<Sprite>("pic"), nullptr);
+    EXPECT_EQ(log.lines().size(), 2u);
+}
+
+// Pictures and sounds live as long as someone holds them; the bundle hands out the one alive
+// and decodes a fresh one after the last holder let go.
+TEST_F(AssetsTest, PicturesAndSoundsLiveWhileHeldAndLoadAgain) {
+    WriteKinds();
+    Pack();
+    auto b = AssetBundle::LoadFromFile(BundlePath("kinds").string());
+    ASSERT_TRUE(b);
+    auto sprite = b->LoadAsset<Sprite>("pic");
+    auto clip = b->LoadAsset<AudioClip>("mono");
+    ASSERT_TRUE(sprite && clip);
+    std::weak_ptr<const Texture2D> texture = sprite->texture;
+    std::weak_ptr<AudioClip> sound = clip;
+    EXPECT_EQ(b->LoadAsset<Sprite>("pic"), sprite);
+    EXPECT_EQ(b->LoadAsset<Texture2D>("pic"), texture.lock());
+    EXPECT_EQ(b->LoadAsset<AudioClip>("mono"), clip);
+
+    // The sprite alone keeps its texture.
+    clip.reset();
+    EXPECT_TRUE(sound.expired());
+    EXPECT_FALSE(texture.expired());
+    sprite.reset();
+    EXPECT_TRUE(texture.expired());
+
+    auto again = b->LoadAsset<Sprite>("pic");
+    ASSERT_TRUE(again && again->texture);
+    EXPECT_EQ(again->texture->pixels, Pixels(3, 2));
+    EXPECT_EQ(again->name, "pic");
+    auto clipAgain = b->LoadAsset<AudioClip>("mono");
+    ASSERT_TRUE(clipAgain);
+    EXPECT_EQ(clipAgain->samples, (std::vector<std::int16_t>{1, -2, 32767}));
+    // Texts are small and asked for again and again: kept.
+    std::weak_ptr<TextAsset> note = b->LoadAsset<TextAsset>("note");
+    EXPECT_FALSE(note.expired());
+}
+
 TEST_F(AssetsTest, UndecodableAssetIsNoneAndTheRestStillLoad) {
     fs::path p = dir / "mixed";
     fs::create_directories(dir);

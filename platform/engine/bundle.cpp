@@ -14,6 +14,7 @@
 #include "platform/engine/decode.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/resources.h"
 
 namespace engine {
 namespace {
@@ -259,20 +260,42 @@ std::shared_ptr<Asset> AssetArchive::Load(std::string_view name, AssetType type,
     const Entry* e = Find(name, type);
     if (!e) return nullptr;
     auto key = std::make_pair(static_cast<int>(type), Lower(e->name));
-    Held& held = cache_[key];
-    if (held.kept) return held.kept;
-    if (auto live = held.used.lock()) return live;
+    auto it = cache_.find(key);
+    if (it != cache_.end()) return it->second;
     auto asset = Decode(*e, type, owner);
     if (asset) {
         asset->name = e->name;
-        // Pictures and sounds are most of the memory and belong to whatever shows them; the
-        // rest is small and asked for again and again.
-        if (type == AssetType::Texture || type == AssetType::Sprite || type == AssetType::Audio)
-            cache_[key].used = asset;
-        else
-            cache_[key].kept = asset;
+        cache_[key] = asset;
     }
     return asset;
+}
+
+namespace {
+
+// Pictures and sounds are most of the memory and belong to whatever shows or plays them.
+bool Releasable(AssetType type) {
+    return type == AssetType::Sprite || type == AssetType::Texture || type == AssetType::Audio;
+}
+
+// Drops the releasable assets held only here: sprites first, since a sprite holds its texture.
+template <class Items, class TypeOf, class AssetOf>
+void DropUnused(Items& items, TypeOf typeOf, AssetOf assetOf) {
+    for (AssetType pass : {AssetType::Sprite, AssetType::Texture, AssetType::Audio})
+        std::erase_if(items, [&](const auto& item) {
+            return typeOf(item) == pass && assetOf(item).use_count() == 1;
+        });
+}
+
+}  // namespace
+
+void AssetArchive::ReleaseUnused() {
+    bool any = false;
+    for (auto& [key, asset] : cache_)
+        any = any || (Releasable(static_cast<AssetType>(key.first)) && asset.use_count() == 1);
+    if (!any) return;
+    DropUnused(
+        cache_, [](const auto& item) { return static_cast<AssetType>(item.first.first); },
+        [](const auto& item) -> const std::shared_ptr<Asset>& { return item.second; });
 }
 
 bool AssetArchive::Unpack(const Entry& entry, std::vector<std::uint8_t>* out, std::string* error) {
@@ -296,12 +319,8 @@ std::vector<std::shared_ptr<Asset>> AssetArchive::LoadAll(AssetType type, std::s
 
 std::vector<std::shared_ptr<Asset>> AssetArchive::Cached() const {
     std::vector<std::shared_ptr<Asset>> out;
-    for (auto& [key, held] : cache_) {
-        if (held.kept)
-            out.push_back(held.kept);
-        else if (auto live = held.used.lock())
-            out.push_back(std::move(live));
-    }
+    for (auto& [key, asset] : cache_)
+        out.push_back(asset);
     return out;
 }
 
@@ -381,6 +400,8 @@ namespace {
 struct BundleState {
     std::vector<std::shared_ptr<AssetBundle>> loaded;
     std::vector<std::shared_ptr<AssetRequest>> pending;
+    // What bundles unloaded with false left alive, until no one else holds it.
+    std::vector<std::shared_ptr<Asset>> leftAlive;
 };
 
 BundleState& State() {
@@ -501,15 +522,28 @@ std::vector<std::string> AssetBundle::GetAllAssetNames() const {
 }
 
 void AssetBundle::Unload(bool unloadAllLoadedObjects) {
-    if (archive_ && !unloadAllLoadedObjects) kept_ = archive_->Cached();
-    if (unloadAllLoadedObjects) kept_.clear();
+    if (archive_ && !unloadAllLoadedObjects) {
+        auto& alive = State().leftAlive;
+        for (auto& asset : archive_->Cached())
+            alive.push_back(std::move(asset));
+    }
     archive_.reset();
     auto& loaded = State().loaded;
     std::erase_if(loaded,
                   [this](const std::shared_ptr<AssetBundle>& b) { return b.get() == this; });
 }
 
+void AssetBundle::ReleaseUnusedAssets() {
+    for (auto& bundle : State().loaded)
+        if (bundle->archive_) bundle->archive_->ReleaseUnused();
+    DropUnused(
+        State().leftAlive, [](const std::shared_ptr<Asset>& a) { return a->type(); },
+        [](const std::shared_ptr<Asset>& a) -> const std::shared_ptr<Asset>& { return a; });
+    Resources::ReleaseUnused();
+}
+
 void TickAssetRequests() {
+    AssetBundle::ReleaseUnusedAssets();
     auto& pending = State().pending;
     if (pending.empty()) return;
     const std::int64_t now = FrameNow();

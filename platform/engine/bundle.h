@@ -22,10 +22,11 @@ namespace engine {
 struct ArchiveZip;
 
 // A packed file read whole and its directory checked; an entry is unpacked (and its checksum
-// checked) only when an asset of it is first asked for. Pictures, sprites and sounds are held
-// only while someone uses them, so a level's pictures go with the level and load again when
-// asked for; texts, fonts and templates are kept. Bundles and the resources container are
-// both this.
+// checked) only when an asset of it is first asked for. Assets handed out are kept, so a
+// second load gives the same object; pictures, sprites and sounds only until ReleaseUnused
+// finds that no one else holds them (then they load again when asked for). Texts, fonts and
+// templates are small and asked for again and again: they stay. Bundles and the resources
+// container are both this.
 class AssetArchive {
   public:
     ~AssetArchive();
@@ -42,6 +43,8 @@ class AssetArchive {
     std::vector<std::shared_ptr<Asset>> Cached() const;
     // How many entries have been unpacked so far.
     int unpacked() const { return unpacked_; }
+    // Lets go of the pictures, sprites and sounds that only this archive still holds.
+    void ReleaseUnused();
 
   private:
     AssetArchive();
@@ -51,10 +54,6 @@ class AssetArchive {
         std::string file;
         std::uint64_t index = 0;  // of the file in the archive
     };
-    struct Held {
-        std::shared_ptr<Asset> kept;  // texts, fonts, templates
-        std::weak_ptr<Asset> used;    // pictures, sprites, sounds
-    };
     const Entry* Find(std::string_view name, AssetType type) const;
     std::shared_ptr<Asset> Decode(const Entry& entry, AssetType type, std::string_view owner);
 
@@ -62,7 +61,7 @@ class AssetArchive {
 
     std::vector<Entry> entries_;  // by name
     std::unique_ptr<ArchiveZip> zip_;
-    std::map<std::pair<int, std::string>, Held> cache_;  // (type, lower name)
+    std::map<std::pair<int, std::string>, std::shared_ptr<Asset>> cache_;  // (type, lower name)
     int unpacked_ = 0;
 };
 
@@ -150,8 +149,14 @@ class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
     std::vector<std::string> GetAllAssetNames() const;
 
     // Later loads give null. With true the bundle also lets go of the assets it handed out
-    // (they live on only where someone still holds them).
+    // (they live on only where someone still holds them); with false they stay alive until
+    // the next release of unused assets.
     void Unload(bool unloadAllLoadedObjects);
+
+    // Lets go of the pictures, sprites and sounds that no one but the bundles (loaded or
+    // unloaded with false) and the resources hold: what a closed level showed goes with it.
+    // TickAssetRequests does this every frame.
+    static void ReleaseUnusedAssets();
 
   private:
     friend class AssetBundleCreateRequest;
@@ -168,10 +173,10 @@ class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
 
     std::string name_;
     std::unique_ptr<AssetArchive> archive_;
-    std::vector<std::shared_ptr<Asset>> kept_;  // what Unload(false) leaves alive
 };
 
-// Finishes the requests begun before this frame. The engine calls it once per frame.
+// Releases the unused assets, then finishes the requests begun before this frame. The engine
+// calls it once per frame.
 void TickAssetRequests();
 
 }  // namespace engine

@@ -406,9 +406,9 @@ TEST_F(AssetsTest, EntriesUnpackOnlyWhenAskedFor) {
     EXPECT_EQ(log.lines().size(), 2u);
 }
 
-// Pictures and sounds live as long as someone holds them; the bundle hands out the one alive
-// and decodes a fresh one after the last holder let go.
-TEST_F(AssetsTest, PicturesAndSoundsLiveWhileHeldAndLoadAgain) {
+// Pictures and sounds stay while someone holds them: the frame after the last holder let go
+// the bundle lets go too, and decodes a fresh one when asked again.
+TEST_F(AssetsTest, PicturesAndSoundsGoAfterTheirLastHolderAndLoadAgain) {
     WriteKinds();
     Pack();
     auto b = AssetBundle::LoadFromFile(BundlePath("kinds").string());
@@ -418,16 +418,24 @@ TEST_F(AssetsTest, PicturesAndSoundsLiveWhileHeldAndLoadAgain) {
     ASSERT_TRUE(sprite && clip);
     std::weak_ptr<const Texture2D> texture = sprite->texture;
     std::weak_ptr<AudioClip> sound = clip;
+    std::weak_ptr<TextAsset> note = b->LoadAsset<TextAsset>("note");
+    engine.Step(0.016f);
     EXPECT_EQ(b->LoadAsset<Sprite>("pic"), sprite);
     EXPECT_EQ(b->LoadAsset<Texture2D>("pic"), texture.lock());
     EXPECT_EQ(b->LoadAsset<AudioClip>("mono"), clip);
 
-    // The sprite alone keeps its texture.
+    // Let go of: still there until the frame's release, then gone; the sprite alone kept its
+    // texture alive.
     clip.reset();
+    EXPECT_FALSE(sound.expired());
+    engine.Step(0.016f);
     EXPECT_TRUE(sound.expired());
     EXPECT_FALSE(texture.expired());
     sprite.reset();
+    engine.Step(0.016f);
     EXPECT_TRUE(texture.expired());
+    // Texts are small and asked for again and again: kept.
+    EXPECT_FALSE(note.expired());
 
     auto again = b->LoadAsset<Sprite>("pic");
     ASSERT_TRUE(again && again->texture);
@@ -436,9 +444,14 @@ TEST_F(AssetsTest, PicturesAndSoundsLiveWhileHeldAndLoadAgain) {
     auto clipAgain = b->LoadAsset<AudioClip>("mono");
     ASSERT_TRUE(clipAgain);
     EXPECT_EQ(clipAgain->samples, (std::vector<std::int16_t>{1, -2, 32767}));
-    // Texts are small and asked for again and again: kept.
-    std::weak_ptr<TextAsset> note = b->LoadAsset<TextAsset>("note");
-    EXPECT_FALSE(note.expired());
+
+    // What an unload with false leaves alive goes the same way.
+    std::weak_ptr<Sprite> left = again;
+    again.reset();
+    b->Unload(false);
+    EXPECT_FALSE(left.expired());
+    engine.Step(0.016f);
+    EXPECT_TRUE(left.expired());
 }
 
 TEST_F(AssetsTest, UndecodableAssetIsNoneAndTheRestStillLoad) {

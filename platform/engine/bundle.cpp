@@ -1,5 +1,6 @@
 #include "platform/engine/bundle.h"
 
+#include <malloc.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -277,25 +278,99 @@ bool Releasable(AssetType type) {
     return type == AssetType::Sprite || type == AssetType::Texture || type == AssetType::Audio;
 }
 
+constexpr std::size_t kTrimAfterBytes = 4u << 20;
+
+std::size_t& UnusedBudget() {
+    static std::size_t bytes = AssetBundle::kDefaultUnusedBudget;
+    return bytes;
+}
+
+// Freed since the heap was last trimmed.
+std::size_t& ReleasedBytes() {
+    static std::size_t bytes = 0;
+    return bytes;
+}
+
+std::size_t Bytes(const Asset& asset) {
+    if (asset.type() == AssetType::Texture)
+        return static_cast<const Texture2D&>(asset).pixels.size();
+    if (asset.type() == AssetType::Audio)
+        return static_cast<const AudioClip&>(asset).samples.size() * sizeof(std::int16_t);
+    return 0;
+}
+
 // Drops the releasable assets held only here: sprites first, since a sprite holds its texture.
 template <class Items, class TypeOf, class AssetOf>
 void DropUnused(Items& items, TypeOf typeOf, AssetOf assetOf) {
     for (AssetType pass : {AssetType::Sprite, AssetType::Texture, AssetType::Audio})
         std::erase_if(items, [&](const auto& item) {
-            return typeOf(item) == pass && assetOf(item).use_count() == 1;
+            if (typeOf(item) != pass || assetOf(item).use_count() != 1) return false;
+            ReleasedBytes() += Bytes(*assetOf(item));
+            return true;
         });
 }
 
 }  // namespace
 
 void AssetArchive::ReleaseUnused() {
+    // Unused: held by this cache alone; a texture also when its other holders are its unused
+    // sprites here.
+    std::map<const Asset*, long> spriteHolds;
     bool any = false;
-    for (auto& [key, asset] : cache_)
-        any = any || (Releasable(static_cast<AssetType>(key.first)) && asset.use_count() == 1);
-    if (!any) return;
-    DropUnused(
-        cache_, [](const auto& item) { return static_cast<AssetType>(item.first.first); },
-        [](const auto& item) -> const std::shared_ptr<Asset>& { return item.second; });
+    for (auto& [key, asset] : cache_) {
+        if (!Releasable(static_cast<AssetType>(key.first)) || asset.use_count() != 1) continue;
+        any = true;
+        if (asset->type() == AssetType::Sprite)
+            if (auto& tex = static_cast<const Sprite&>(*asset).texture) ++spriteHolds[tex.get()];
+    }
+    if (!any && unusedSince_.empty()) return;
+    auto unused = [&](const std::shared_ptr<Asset>& asset) {
+        auto it = spriteHolds.find(asset.get());
+        return asset.use_count() == 1 + (it == spriteHolds.end() ? 0 : it->second);
+    };
+    // The oldest released go first, until what is left fits the budget.
+    std::size_t total = 0;
+    std::vector<std::pair<std::uint64_t, Key>> order;
+    bool stamped = false;
+    for (auto& [key, asset] : cache_) {
+        if (!Releasable(static_cast<AssetType>(key.first)) || asset->type() == AssetType::Sprite)
+            continue;
+        if (!unused(asset)) {
+            unusedSince_.erase(key);
+            continue;
+        }
+        auto [it, fresh] = unusedSince_.try_emplace(key, clock_ + 1);
+        stamped = stamped || fresh;
+        total += Bytes(*asset);
+        order.emplace_back(it->second, key);
+    }
+    if (stamped) ++clock_;
+    if (total <= UnusedBudget()) return;
+    std::sort(order.begin(), order.end());
+    std::set<const Asset*> dropped;
+    for (auto& [since, key] : order) {
+        if (total <= UnusedBudget()) break;
+        auto it = cache_.find(key);
+        total -= Bytes(*it->second);
+        ReleasedBytes() += Bytes(*it->second);
+        dropped.insert(it->second.get());
+        unusedSince_.erase(key);
+        cache_.erase(it);
+    }
+    // Their unused sprites go with them.
+    std::erase_if(cache_, [&](const auto& item) {
+        const auto& [key, asset] = item;
+        return asset->type() == AssetType::Sprite && asset.use_count() == 1 &&
+               dropped.count(static_cast<const Sprite&>(*asset).texture.get());
+    });
+}
+
+void AssetBundle::SetUnusedBudget(std::size_t bytes) {
+    UnusedBudget() = bytes;
+}
+
+std::size_t AssetBundle::unusedBudget() {
+    return UnusedBudget();
 }
 
 bool AssetArchive::Unpack(const Entry& entry, std::vector<std::uint8_t>* out, std::string* error) {
@@ -540,6 +615,12 @@ void AssetBundle::ReleaseUnusedAssets() {
         State().leftAlive, [](const std::shared_ptr<Asset>& a) { return a->type(); },
         [](const std::shared_ptr<Asset>& a) -> const std::shared_ptr<Asset>& { return a; });
     Resources::ReleaseUnused();
+    // Pictures are large and come and go with levels; the allocator keeps what they leave in
+    // the middle of its heap unless asked to hand it back.
+    if (ReleasedBytes() >= kTrimAfterBytes) {
+        ReleasedBytes() = 0;
+        ::malloc_trim(0);
+    }
 }
 
 void TickAssetRequests() {

@@ -7,6 +7,7 @@
 // are matched ignoring case.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -43,7 +44,8 @@ class AssetArchive {
     std::vector<std::shared_ptr<Asset>> Cached() const;
     // How many entries have been unpacked so far.
     int unpacked() const { return unpacked_; }
-    // Lets go of the pictures, sprites and sounds that only this archive still holds.
+    // Lets go of the pictures, sprites and sounds that only this archive still holds, the
+    // longest unused first, until the rest fit the unused budget (AssetBundle).
     void ReleaseUnused();
 
   private:
@@ -61,7 +63,10 @@ class AssetArchive {
 
     std::vector<Entry> entries_;  // by name
     std::unique_ptr<ArchiveZip> zip_;
-    std::map<std::pair<int, std::string>, std::shared_ptr<Asset>> cache_;  // (type, lower name)
+    using Key = std::pair<int, std::string>;  // (type, lower name)
+    std::map<Key, std::shared_ptr<Asset>> cache_;
+    std::map<Key, std::uint64_t> unusedSince_;  // pictures and sounds only here, since when
+    std::uint64_t clock_ = 0;
     int unpacked_ = 0;
 };
 
@@ -155,8 +160,13 @@ class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
 
     // Lets go of the pictures, sprites and sounds that no one but the bundles (loaded or
     // unloaded with false) and the resources hold: what a closed level showed goes with it.
-    // TickAssetRequests does this every frame.
+    // TickAssetRequests does this every frame. Each archive (a bundle, the resources) keeps
+    // the last released pictures and sounds within a budget, so what a window or level shows
+    // again soon needn't be decoded again.
     static void ReleaseUnusedAssets();
+    static constexpr std::size_t kDefaultUnusedBudget = 16u << 20;
+    static void SetUnusedBudget(std::size_t bytes);
+    static std::size_t unusedBudget();
 
   private:
     friend class AssetBundleCreateRequest;

@@ -408,7 +408,14 @@ TEST_F(AssetsTest, EntriesUnpackOnlyWhenAskedFor) {
 
 // Pictures and sounds stay while someone holds them: the frame after the last holder let go
 // the bundle lets go too, and decodes a fresh one when asked again.
+// Holds the unused budget at a size for a test, and puts it back.
+struct UnusedBudget {
+    explicit UnusedBudget(std::size_t bytes) { AssetBundle::SetUnusedBudget(bytes); }
+    ~UnusedBudget() { AssetBundle::SetUnusedBudget(AssetBundle::kDefaultUnusedBudget); }
+};
+
 TEST_F(AssetsTest, PicturesAndSoundsGoAfterTheirLastHolderAndLoadAgain) {
+    UnusedBudget none(0);
     WriteKinds();
     Pack();
     auto b = AssetBundle::LoadFromFile(BundlePath("kinds").string());
@@ -452,6 +459,38 @@ TEST_F(AssetsTest, PicturesAndSoundsGoAfterTheirLastHolderAndLoadAgain) {
     EXPECT_FALSE(left.expired());
     engine.Step(0.016f);
     EXPECT_TRUE(left.expired());
+}
+
+// Within the budget the last released pictures stay, the longest unused going first.
+TEST_F(AssetsTest, UnusedPicturesStayWithinTheBudgetOldestGoFirst) {
+    WriteKinds();
+    WriteBytes(content / "Kinds" / "pic2.png", EncodePng(3, 2, Pixels(3, 2)));
+    Pack();
+    UnusedBudget one(3 * 2 * 4);  // one picture's pixels
+    auto b = AssetBundle::LoadFromFile(BundlePath("kinds").string());
+    ASSERT_TRUE(b);
+    auto first = b->LoadAsset<Sprite>("pic");
+    auto second = b->LoadAsset<Sprite>("pic2");
+    ASSERT_TRUE(first && second);
+    std::weak_ptr<Sprite> firstLeft = first, secondLeft = second;
+    first.reset();
+    engine.Step(0.016f);
+    second.reset();
+    engine.Step(0.016f);
+    EXPECT_TRUE(firstLeft.expired());
+    ASSERT_FALSE(secondLeft.expired());
+    // Asked for again: the very one kept, and in use it no longer counts against the budget.
+    second = b->LoadAsset<Sprite>("pic2");
+    EXPECT_EQ(second, secondLeft.lock());
+    first = b->LoadAsset<Sprite>("pic");
+    ASSERT_TRUE(first);
+    engine.Step(0.016f);
+    EXPECT_EQ(b->LoadAsset<Sprite>("pic"), first);
+    AssetBundle::SetUnusedBudget(0);
+    first.reset();
+    second.reset();
+    engine.Step(0.016f);
+    EXPECT_TRUE(secondLeft.expired());
 }
 
 TEST_F(AssetsTest, UndecodableAssetIsNoneAndTheRestStillLoad) {

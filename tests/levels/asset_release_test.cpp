@@ -9,6 +9,7 @@
 
 #include "assets/ABMgr.h"
 #include "platform/engine/asset.h"
+#include "platform/engine/bundle.h"
 #include "platform/engine/ui/graphic.h"
 #include "tests/levels/level_fixture.h"
 
@@ -31,6 +32,13 @@ Pictures PicturesShown() {
 class PictureRelease : public level_test::LevelGame {};
 
 TEST_F(PictureRelease, ClosedLevelsPicturesGoAndLoadAgain) {
+    // Without room for pictures no one shows (the default keeps the last few).
+    struct NoUnusedBudget {
+        NoUnusedBudget() { engine::AssetBundle::SetUnusedBudget(0); }
+        ~NoUnusedBudget() {
+            engine::AssetBundle::SetUnusedBudget(engine::AssetBundle::kDefaultUnusedBudget);
+        }
+    } budget;
     OpenLevel(1);
     const Pictures before = PicturesShown();
     struct Held {

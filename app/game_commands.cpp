@@ -3,11 +3,11 @@
 #include <cmath>
 #include <string>
 
+#include "app/screenshots.h"
 #include "game/levels/OperationGetItem.h"
 #include "game/shell/Window_Bag.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/transform.h"
-#include "platform/render/renderer.h"
 #include "platform/runner/script_runner.h"
 #include "platform/runner/script_world.h"
 
@@ -99,7 +99,7 @@ runner::Executor TapGiver(runner::ArgReader& a) {
 runner::Executor TakeScreenshot(runner::ArgReader& a) {
     std::string file = a.Name("FILE");
     return [file](runner::ScriptRunner&) -> runner::CommandError {
-        if (!render::Screenshot(engine::Engine::Get(), file))
+        if (!Screenshots::Take(engine::Engine::Get(), file))
             return "no screenshot written to " + file;
         return {};
     };

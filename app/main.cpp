@@ -4,18 +4,19 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 
-#include "app/desktop_run.h"
 #include "app/game_commands.h"
 #include "app/screenshots.h"
 #include "app/start_scene.h"
+#include "app/window_module.h"
 #include "devtools/DevelopeManager.h"
-#include "platform/desktop/overlay.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -23,6 +24,7 @@
 #include "platform/engine/registry.h"
 #include "platform/engine/startup.h"
 #include "platform/engine/ui/ui_types.h"
+#include "platform/fs/shared_module.h"
 #include "platform/runner/script_runner.h"
 
 namespace {
@@ -124,6 +126,35 @@ void RunPaced(engine::Engine& engine, long frames) {
     }
 }
 
+// The window, drawing and sound libraries come with the window module, opened the first time
+// a window or a screenshot needs it and kept; null (logged) when it can't be opened.
+const game::WindowModule* OpenWindowModule() {
+    static const game::WindowModule* module = []() -> const game::WindowModule* {
+        const std::string path =
+            (std::filesystem::path(platform_fs::ExecutableFolder()) / GAME_WINDOW_MODULE).string();
+        std::string why;
+        void* entry = platform_fs::OpenModuleSymbol(path, "game_window_module", why);
+        if (!entry) {
+            engine::LogError("Game: the window module can't be opened: " + why);
+            return nullptr;
+        }
+        return reinterpret_cast<const game::WindowModule* (*)()>(entry)();
+    }();
+    return module;
+}
+
+bool TakeScreenshot(engine::Engine& engine, const std::string& path) {
+    const game::WindowModule* module = OpenWindowModule();
+    return module && module->screenshot(engine, path);
+}
+
+// Without any of these no window can open, and the module needn't be loaded to find that out.
+bool DisplayNamed() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+        if (const char* v = std::getenv(name); v && *v) return true;
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,6 +169,7 @@ int main(int argc, char** argv) {
     engine::Engine engine;
     if (options->data) engine::Application::set_persistentDataPath(*options->data);
     if (options->content) engine::Application::set_contentPath(*options->content);
+    game::Screenshots::SetTaker(TakeScreenshot);
     game::Screenshots::Install(engine);
 
     // Without a script every line shows, so a newcomer sees the game work; a replay stays
@@ -154,10 +186,7 @@ int main(int argc, char** argv) {
             std::fflush(out);
         });
 
-    if (options->dev) {
-        Korvane::Develope::DevelopeManager::SetDeveloperRun(true);
-        desktop::Overlay::AddHelpLine("F2: the developer panel      F3: the log console");
-    }
+    if (options->dev) Korvane::Develope::DevelopeManager::SetDeveloperRun(true);
     engine::RegisterUiTypes();
     engine::StartPlatform();
     game::RegisterStartScene(engine);
@@ -178,13 +207,15 @@ int main(int argc, char** argv) {
         game::RegisterGameCommands(commands);
         status = runner::RunScriptFile(*options->script, world, boot, std::cerr, commands);
     } else {
-        game::WindowRun run;
-        run.frames = options->frames;
         auto bootInWindow = [&] {
             windowed = true;
             boot();
         };
-        if (options->headless || !game::RunInWindow(engine, bootInWindow, run)) {
+        const game::WindowModule* window =
+            options->headless || !DisplayNamed() ? nullptr : OpenWindowModule();
+        if (window && options->dev)
+            window->addHelpLine("F2: the developer panel      F3: the log console");
+        if (!window || !window->runInWindow(engine, bootInWindow, options->frames)) {
             boot();
             RunPaced(engine, options->frames);
         }

@@ -12,12 +12,12 @@
 #include "game/shell/WindowManager.h"
 #include "game/shell/mission_interface.h"
 #include "platform/engine/log.h"
-#include "platform/render/renderer.h"
 
 namespace game {
 namespace {
 
 std::string g_dir;
+Screenshots::Taker g_taker = nullptr;
 
 // Kept across scene loads; looks at the managers after each frame's work, so a window that
 // opened this frame is drawn as it first shows.
@@ -47,7 +47,7 @@ class ScreenshotWatcher : public engine::Component {
         std::snprintf(number, sizeof number, "%04d", ++taken_);
         const std::string file =
             (std::filesystem::path(g_dir) / (std::string(number) + "-" + what + ".png")).string();
-        if (render::Screenshot(engine::Engine::Get(), file)) engine::LogInfo("Screenshot " + file);
+        if (Screenshots::Take(engine::Engine::Get(), file)) engine::LogInfo("Screenshot " + file);
     }
 
     std::map<WindowName, bool> windowOpen_;
@@ -74,6 +74,19 @@ bool Screenshots::TakeOption(int* argc, char** argv) {
     *argc = out;
     argv[out] = nullptr;
     return true;
+}
+
+void Screenshots::SetTaker(Taker taker) {
+    g_taker = taker;
+}
+
+bool Screenshots::Take(engine::Engine& engine, const std::string& path) {
+    if (!g_taker) {
+        engine::LogError("Screenshots: nothing can draw the screen here; " + path +
+                         " is not written");
+        return false;
+    }
+    return g_taker(engine, path);
 }
 
 void Screenshots::Install(engine::Engine& engine) {

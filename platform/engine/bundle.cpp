@@ -1,5 +1,6 @@
 #include "platform/engine/bundle.h"
 
+#include <malloc.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +15,7 @@
 #include "platform/engine/decode.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/engine/resources.h"
 
 namespace engine {
 namespace {
@@ -51,8 +52,40 @@ struct ZipCloser {
     void operator()(zip_t* z) const { zip_discard(z); }
 };
 
-bool ReadEntries(zip_t* za, std::map<std::string, std::vector<std::uint8_t>>* files,
-                 std::vector<std::uint8_t>* manifest, std::string* error) {
+// Reads one entry whole; reading on to the end is what makes the archive check the entry's
+// checksum.
+bool ReadEntry(zip_t* za, zip_uint64_t index, const std::string& name, zip_uint64_t size,
+               std::vector<std::uint8_t>* out, std::string* error) {
+    zip_file_t* f = zip_fopen_index(za, index, 0);
+    if (!f) {
+        *error = "entry '" + name + "' can't be opened: " + zip_strerror(za);
+        return false;
+    }
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
+    std::size_t got = 0;
+    zip_int64_t n = 1;
+    while (got < data.size() && n > 0) {
+        n = zip_fread(f, data.data() + got, data.size() - got);
+        if (n > 0) got += static_cast<std::size_t>(n);
+    }
+    std::uint8_t beyond;
+    if (n < 0 || got != data.size() || zip_fread(f, &beyond, 1) != 0) {
+        *error = "entry '" + name + "' is damaged: " + zip_file_strerror(f);
+        zip_fclose(f);
+        return false;
+    }
+    zip_fclose(f);
+    *out = std::move(data);
+    return true;
+}
+
+// The directory's files by name, with their index and size, and the manifest read whole.
+struct Directory {
+    std::map<std::string, std::pair<zip_uint64_t, zip_uint64_t>> files;  // name: index, size
+    std::vector<std::uint8_t> manifest;
+};
+
+bool ReadDirectory(zip_t* za, Directory* dir, std::string* error) {
     zip_int64_t count = zip_get_num_entries(za, 0);
     if (count <= 0) {
         *error = "empty archive";
@@ -77,30 +110,11 @@ bool ReadEntries(zip_t* za, std::map<std::string, std::vector<std::uint8_t>>* fi
             *error = "entry '" + name + "' is implausibly large";
             return false;
         }
-        zip_file_t* f = zip_fopen_index(za, i, 0);
-        if (!f) {
-            *error = "entry '" + name + "' can't be opened: " + zip_strerror(za);
-            return false;
+        if (i == 0) {
+            if (!ReadEntry(za, i, name, st.size, &dir->manifest, error)) return false;
+        } else {
+            dir->files[name] = {i, st.size};
         }
-        std::vector<std::uint8_t> data(static_cast<std::size_t>(st.size));
-        std::size_t got = 0;
-        zip_int64_t n = 1;
-        while (got < data.size() && n > 0) {
-            n = zip_fread(f, data.data() + got, data.size() - got);
-            if (n > 0) got += static_cast<std::size_t>(n);
-        }
-        // Reading on to the end is what makes the archive check the entry's checksum.
-        std::uint8_t beyond;
-        if (n < 0 || got != data.size() || zip_fread(f, &beyond, 1) != 0) {
-            *error = "entry '" + name + "' is damaged: " + zip_file_strerror(f);
-            zip_fclose(f);
-            return false;
-        }
-        zip_fclose(f);
-        if (i == 0)
-            *manifest = std::move(data);
-        else
-            (*files)[name] = std::move(data);
     }
     return true;
 }
@@ -108,6 +122,16 @@ bool ReadEntries(zip_t* za, std::map<std::string, std::vector<std::uint8_t>>* fi
 }  // namespace
 
 // ---- AssetArchive ----
+
+// The packed file's bytes and the archive reading them, open for as long as the assets may be
+// asked for.
+struct ArchiveZip {
+    std::vector<std::uint8_t> bytes;
+    std::unique_ptr<zip_t, ZipCloser> za;
+};
+
+AssetArchive::AssetArchive() = default;
+AssetArchive::~AssetArchive() = default;
 
 std::unique_ptr<AssetArchive> AssetArchive::Open(const std::string& path, std::string* error) {
     // A folder (or a device) opens like a file and then throws on the first read.
@@ -124,7 +148,21 @@ std::unique_ptr<AssetArchive> AssetArchive::Open(const std::string& path, std::s
     }
     std::vector<std::uint8_t> bytes;
     try {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        in.seekg(0, std::ios::end);
+        const std::streamoff size = in.tellg();
+        in.seekg(0, std::ios::beg);
+        if (size < 0 || !in) {
+            *error = "can't read " + path;
+            return nullptr;
+        }
+        if (static_cast<std::uint64_t>(size) > kMaxArchiveBytes + (1u << 20)) {
+            *error = path + " is implausibly large";
+            return nullptr;
+        }
+        bytes.resize(static_cast<std::size_t>(size));
+        in.read(reinterpret_cast<char*>(bytes.data()), size);
+        // A file that shrank meanwhile reads short: what was read is what there is.
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
     } catch (const std::exception& e) {
         *error = "can't read " + path + ": " + e.what();
         return nullptr;
@@ -142,17 +180,20 @@ std::unique_ptr<AssetArchive> AssetArchive::FromBytes(std::vector<std::uint8_t> 
         *error = "empty file";
         return nullptr;
     }
+    auto archive = std::unique_ptr<AssetArchive>(new AssetArchive());
+    archive->zip_ = std::make_unique<ArchiveZip>();
+    ArchiveZip& zip = *archive->zip_;
+    zip.bytes = std::move(bytes);
     zip_error_t zerr;
     zip_error_init(&zerr);
-    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &zerr);
+    zip_source_t* src = zip_source_buffer_create(zip.bytes.data(), zip.bytes.size(), 0, &zerr);
     if (!src) {
         *error = zip_error_strerror(&zerr);
         zip_error_fini(&zerr);
         return nullptr;
     }
-    std::unique_ptr<zip_t, ZipCloser> za(
-        zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &zerr));
-    if (!za) {
+    zip.za.reset(zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &zerr));
+    if (!zip.za) {
         *error = std::string("not a readable archive: ") + zip_error_strerror(&zerr);
         zip_error_fini(&zerr);
         zip_source_free(src);
@@ -160,10 +201,9 @@ std::unique_ptr<AssetArchive> AssetArchive::FromBytes(std::vector<std::uint8_t> 
     }
     zip_error_fini(&zerr);
 
-    auto archive = std::unique_ptr<AssetArchive>(new AssetArchive());
-    std::vector<std::uint8_t> manifestBytes;
-    if (!ReadEntries(za.get(), &archive->files_, &manifestBytes, error)) return nullptr;
-    za.reset();
+    Directory dir;
+    if (!ReadDirectory(zip.za.get(), &dir, error)) return nullptr;
+    const std::vector<std::uint8_t>& manifestBytes = dir.manifest;
 
     auto manifest =
         nlohmann::json::parse(manifestBytes.begin(), manifestBytes.end(), nullptr, false);
@@ -187,10 +227,12 @@ std::unique_ptr<AssetArchive> AssetArchive::FromBytes(std::vector<std::uint8_t> 
             *error = "manifest entry '" + e.name + "' has unknown type " + item["type"].dump();
             return nullptr;
         }
-        if (!archive->files_.count(e.file)) {
+        auto file = dir.files.find(e.file);
+        if (file == dir.files.end()) {
             *error = "manifest entry '" + e.name + "' names missing file '" + e.file + "'";
             return nullptr;
         }
+        e.index = file->second.first;
         if (!seen.emplace(e.kind, Lower(e.name)).second) {
             *error =
                 "manifest names " + std::string(AssetTypeName(e.kind)) + " '" + e.name + "' twice";
@@ -229,6 +271,119 @@ std::shared_ptr<Asset> AssetArchive::Load(std::string_view name, AssetType type,
     return asset;
 }
 
+namespace {
+
+// Pictures and sounds are most of the memory and belong to whatever shows or plays them.
+bool Releasable(AssetType type) {
+    return type == AssetType::Sprite || type == AssetType::Texture || type == AssetType::Audio;
+}
+
+constexpr std::size_t kTrimAfterBytes = 4u << 20;
+
+std::size_t& UnusedBudget() {
+    static std::size_t bytes = AssetBundle::kDefaultUnusedBudget;
+    return bytes;
+}
+
+// Freed since the heap was last trimmed.
+std::size_t& ReleasedBytes() {
+    static std::size_t bytes = 0;
+    return bytes;
+}
+
+std::size_t Bytes(const Asset& asset) {
+    if (asset.type() == AssetType::Texture)
+        return static_cast<const Texture2D&>(asset).pixels.size();
+    if (asset.type() == AssetType::Audio)
+        return static_cast<const AudioClip&>(asset).samples.size() * sizeof(std::int16_t);
+    return 0;
+}
+
+// Drops the releasable assets held only here: sprites first, since a sprite holds its texture.
+template <class Items, class TypeOf, class AssetOf>
+void DropUnused(Items& items, TypeOf typeOf, AssetOf assetOf) {
+    for (AssetType pass : {AssetType::Sprite, AssetType::Texture, AssetType::Audio})
+        std::erase_if(items, [&](const auto& item) {
+            if (typeOf(item) != pass || assetOf(item).use_count() != 1) return false;
+            ReleasedBytes() += Bytes(*assetOf(item));
+            return true;
+        });
+}
+
+}  // namespace
+
+void AssetArchive::ReleaseUnused() {
+    // Unused: held by this cache alone; a texture also when its other holders are its unused
+    // sprites here.
+    std::map<const Asset*, long> spriteHolds;
+    bool any = false;
+    for (auto& [key, asset] : cache_) {
+        if (!Releasable(static_cast<AssetType>(key.first)) || asset.use_count() != 1) continue;
+        any = true;
+        if (asset->type() == AssetType::Sprite)
+            if (auto& tex = static_cast<const Sprite&>(*asset).texture) ++spriteHolds[tex.get()];
+    }
+    if (!any && unusedSince_.empty()) return;
+    auto unused = [&](const std::shared_ptr<Asset>& asset) {
+        auto it = spriteHolds.find(asset.get());
+        return asset.use_count() == 1 + (it == spriteHolds.end() ? 0 : it->second);
+    };
+    // The oldest released go first, until what is left fits the budget.
+    std::size_t total = 0;
+    std::vector<std::pair<std::uint64_t, Key>> order;
+    bool stamped = false;
+    for (auto& [key, asset] : cache_) {
+        if (!Releasable(static_cast<AssetType>(key.first)) || asset->type() == AssetType::Sprite)
+            continue;
+        if (!unused(asset)) {
+            unusedSince_.erase(key);
+            continue;
+        }
+        auto [it, fresh] = unusedSince_.try_emplace(key, clock_ + 1);
+        stamped = stamped || fresh;
+        total += Bytes(*asset);
+        order.emplace_back(it->second, key);
+    }
+    if (stamped) ++clock_;
+    if (total <= UnusedBudget()) return;
+    std::sort(order.begin(), order.end());
+    std::set<const Asset*> dropped;
+    for (auto& [since, key] : order) {
+        if (total <= UnusedBudget()) break;
+        auto it = cache_.find(key);
+        total -= Bytes(*it->second);
+        ReleasedBytes() += Bytes(*it->second);
+        dropped.insert(it->second.get());
+        unusedSince_.erase(key);
+        cache_.erase(it);
+    }
+    // Their unused sprites go with them.
+    std::erase_if(cache_, [&](const auto& item) {
+        const auto& [key, asset] = item;
+        return asset->type() == AssetType::Sprite && asset.use_count() == 1 &&
+               dropped.count(static_cast<const Sprite&>(*asset).texture.get());
+    });
+}
+
+void AssetBundle::SetUnusedBudget(std::size_t bytes) {
+    UnusedBudget() = bytes;
+}
+
+std::size_t AssetBundle::unusedBudget() {
+    return UnusedBudget();
+}
+
+bool AssetArchive::Unpack(const Entry& entry, std::vector<std::uint8_t>* out, std::string* error) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip_->za.get(), entry.index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+        *error = "entry '" + entry.file + "' is unreadable";
+        return false;
+    }
+    ++unpacked_;
+    return ReadEntry(zip_->za.get(), entry.index, entry.file, st.size, out, error);
+}
+
 std::vector<std::shared_ptr<Asset>> AssetArchive::LoadAll(AssetType type, std::string_view owner) {
     std::vector<std::shared_ptr<Asset>> out;
     for (const Entry& e : entries_)
@@ -254,19 +409,25 @@ std::vector<std::string> AssetArchive::Names() const {
 
 std::shared_ptr<Asset> AssetArchive::Decode(const Entry& entry, AssetType type,
                                             std::string_view owner) {
-    const std::vector<std::uint8_t>& bytes = files_.at(entry.file);
     std::string error;
+    std::vector<std::uint8_t> bytes;
+    // A sprite is made over its texture, which unpacks the entry when it is not loaded.
+    if (type != AssetType::Sprite && !Unpack(entry, &bytes, &error)) {
+        LogError(std::string(owner) + ": " + AssetTypeName(type) + " '" + entry.name +
+                 "' can't be unpacked: " + error);
+        return nullptr;
+    }
     std::shared_ptr<Asset> out;
     switch (type) {
         case AssetType::Text: {
             auto t = std::make_shared<TextAsset>();
-            t->bytes = bytes;
+            t->bytes = std::move(bytes);
             out = t;
             break;
         }
         case AssetType::Font: {
             auto f = std::make_shared<Font>();
-            f->bytes = bytes;
+            f->bytes = std::move(bytes);
             out = f;
             break;
         }
@@ -314,6 +475,8 @@ namespace {
 struct BundleState {
     std::vector<std::shared_ptr<AssetBundle>> loaded;
     std::vector<std::shared_ptr<AssetRequest>> pending;
+    // What bundles unloaded with false left alive, until no one else holds it.
+    std::vector<std::shared_ptr<Asset>> leftAlive;
 };
 
 BundleState& State() {
@@ -434,15 +597,34 @@ std::vector<std::string> AssetBundle::GetAllAssetNames() const {
 }
 
 void AssetBundle::Unload(bool unloadAllLoadedObjects) {
-    if (archive_ && !unloadAllLoadedObjects) kept_ = archive_->Cached();
-    if (unloadAllLoadedObjects) kept_.clear();
+    if (archive_ && !unloadAllLoadedObjects) {
+        auto& alive = State().leftAlive;
+        for (auto& asset : archive_->Cached())
+            alive.push_back(std::move(asset));
+    }
     archive_.reset();
     auto& loaded = State().loaded;
     std::erase_if(loaded,
                   [this](const std::shared_ptr<AssetBundle>& b) { return b.get() == this; });
 }
 
+void AssetBundle::ReleaseUnusedAssets() {
+    for (auto& bundle : State().loaded)
+        if (bundle->archive_) bundle->archive_->ReleaseUnused();
+    DropUnused(
+        State().leftAlive, [](const std::shared_ptr<Asset>& a) { return a->type(); },
+        [](const std::shared_ptr<Asset>& a) -> const std::shared_ptr<Asset>& { return a; });
+    Resources::ReleaseUnused();
+    // Pictures are large and come and go with levels; the allocator keeps what they leave in
+    // the middle of its heap unless asked to hand it back.
+    if (ReleasedBytes() >= kTrimAfterBytes) {
+        ReleasedBytes() = 0;
+        ::malloc_trim(0);
+    }
+}
+
 void TickAssetRequests() {
+    AssetBundle::ReleaseUnusedAssets();
     auto& pending = State().pending;
     if (pending.empty()) return;
     const std::int64_t now = FrameNow();

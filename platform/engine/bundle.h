@@ -7,6 +7,7 @@
 // are matched ignoring case.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -19,10 +20,17 @@
 
 namespace engine {
 
-// A packed file read whole and checked, with its assets decoded on first use and kept.
-// Bundles and the resources container are both this.
+struct ArchiveZip;
+
+// A packed file read whole and its directory checked; an entry is unpacked (and its checksum
+// checked) only when an asset of it is first asked for. Assets handed out are kept, so a
+// second load gives the same object; pictures, sprites and sounds only until ReleaseUnused
+// finds that no one else holds them (then they load again when asked for). Texts, fonts and
+// templates are small and asked for again and again: they stay. Bundles and the resources
+// container are both this.
 class AssetArchive {
   public:
+    ~AssetArchive();
     // Null, with the reason in *error, when the file is missing, damaged or not this form.
     static std::unique_ptr<AssetArchive> Open(const std::string& path, std::string* error);
     static std::unique_ptr<AssetArchive> FromBytes(std::vector<std::uint8_t> bytes,
@@ -32,20 +40,34 @@ class AssetArchive {
     std::shared_ptr<Asset> Load(std::string_view name, AssetType type, std::string_view owner);
     std::vector<std::shared_ptr<Asset>> LoadAll(AssetType type, std::string_view owner);
     std::vector<std::string> Names() const;  // sorted
+    // The assets handed out that are still alive.
     std::vector<std::shared_ptr<Asset>> Cached() const;
+    // How many entries have been unpacked so far.
+    int unpacked() const { return unpacked_; }
+    // Lets go of the pictures, sprites and sounds that only this archive still holds, the
+    // longest unused first, until the rest fit the unused budget (AssetBundle).
+    void ReleaseUnused();
 
   private:
+    AssetArchive();
     struct Entry {
         std::string name;
         AssetType kind;  // Sprite never: textures serve both
         std::string file;
+        std::uint64_t index = 0;  // of the file in the archive
     };
     const Entry* Find(std::string_view name, AssetType type) const;
     std::shared_ptr<Asset> Decode(const Entry& entry, AssetType type, std::string_view owner);
 
+    bool Unpack(const Entry& entry, std::vector<std::uint8_t>* out, std::string* error);
+
     std::vector<Entry> entries_;  // by name
-    std::map<std::string, std::vector<std::uint8_t>> files_;
-    std::map<std::pair<int, std::string>, std::shared_ptr<Asset>> cache_;  // (type, lower name)
+    std::unique_ptr<ArchiveZip> zip_;
+    using Key = std::pair<int, std::string>;  // (type, lower name)
+    std::map<Key, std::shared_ptr<Asset>> cache_;
+    std::map<Key, std::uint64_t> unusedSince_;  // pictures and sounds only here, since when
+    std::uint64_t clock_ = 0;
+    int unpacked_ = 0;
 };
 
 // Something loading over frames. Done on a later Engine::Step than the one it began in;
@@ -132,8 +154,19 @@ class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
     std::vector<std::string> GetAllAssetNames() const;
 
     // Later loads give null. With true the bundle also lets go of the assets it handed out
-    // (they live on only where someone still holds them).
+    // (they live on only where someone still holds them); with false they stay alive until
+    // the next release of unused assets.
     void Unload(bool unloadAllLoadedObjects);
+
+    // Lets go of the pictures, sprites and sounds that no one but the bundles (loaded or
+    // unloaded with false) and the resources hold: what a closed level showed goes with it.
+    // TickAssetRequests does this every frame. Each archive (a bundle, the resources) keeps
+    // the last released pictures and sounds within a budget, so what a window or level shows
+    // again soon needn't be decoded again.
+    static void ReleaseUnusedAssets();
+    static constexpr std::size_t kDefaultUnusedBudget = 16u << 20;
+    static void SetUnusedBudget(std::size_t bytes);
+    static std::size_t unusedBudget();
 
   private:
     friend class AssetBundleCreateRequest;
@@ -150,10 +183,10 @@ class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
 
     std::string name_;
     std::unique_ptr<AssetArchive> archive_;
-    std::vector<std::shared_ptr<Asset>> kept_;  // what Unload(false) leaves alive
 };
 
-// Finishes the requests begun before this frame. The engine calls it once per frame.
+// Releases the unused assets, then finishes the requests begun before this frame. The engine
+// calls it once per frame.
 void TickAssetRequests();
 
 }  // namespace engine

@@ -25,6 +25,10 @@ void Resources::Unmount() {
     Mounted().reset();
 }
 
+void Resources::ReleaseUnused() {
+    if (Mounted()) Mounted()->ReleaseUnused();
+}
+
 bool Resources::mounted() {
     return Mounted() != nullptr;
 }

@@ -18,8 +18,11 @@ class Resources {
     static void Unmount();
     static bool mounted();
 
+    // Lets go of the pictures, sprites and sounds loaded from here that no one else holds.
+    static void ReleaseUnused();
+
     // Null when there is no such resource of that type. Loaded assets are kept, so a second
-    // load gives the same object.
+    // load gives the same object (pictures and sounds while someone holds them).
     static std::shared_ptr<Asset> Load(std::string_view path, AssetType type);
     template <class T>
     static std::shared_ptr<T> Load(std::string_view path) {

@@ -330,9 +330,18 @@ TEST_F(AssetsTest, TruncatedAndFlippedBundlesNeverCrash) {
     hit[static_cast<std::size_t>(at - whole.begin()) + png.size() / 2] ^= 1;
     WriteBytes(p, hit);
     {
+        // The archive's directory is sound, so the bundle opens; the picture is refused when
+        // it is asked for, and the rest still loads.
         LogCapture log;
-        EXPECT_EQ(AssetBundle::LoadFromFile(p.string()), nullptr);
+        auto bundle = AssetBundle::LoadFromFile(p.string());
+        ASSERT_NE(bundle, nullptr);
+        EXPECT_FALSE(log.Contains(LogType::Error, "damaged"));
+        EXPECT_EQ(bundle->LoadAsset<Texture2D>("pic"), nullptr);
+        EXPECT_EQ(bundle->LoadAsset<Sprite>("pic"), nullptr);
         EXPECT_TRUE(log.Contains(LogType::Error, "'pic.png' is damaged"));
+        ASSERT_NE(bundle->LoadAsset<TextAsset>("note"), nullptr);
+        EXPECT_EQ(bundle->LoadAsset<TextAsset>("note")->text(), "hello\nworld");
+        bundle->Unload(true);
     }
     std::mt19937 rng(1234);
     int loaded = 0;
@@ -352,6 +361,136 @@ TEST_F(AssetsTest, TruncatedAndFlippedBundlesNeverCrash) {
         bundle->Unload(true);
     }
     EXPECT_LT(loaded, 300);
+}
+
+// Opening reads the directory only: an entry is unpacked when an asset of it is first asked
+// for, so one never asked for costs nothing, even damaged.
+TEST_F(AssetsTest, EntriesUnpackOnlyWhenAskedFor) {
+    WriteKinds();
+    Pack();
+    std::string error;
+    auto archive = AssetArchive::Open(BundlePath("kinds").string(), &error);
+    ASSERT_TRUE(archive) << error;
+    EXPECT_EQ(archive->unpacked(), 0);
+    EXPECT_EQ(archive->Names().size(), 7u);
+    EXPECT_EQ(archive->unpacked(), 0);
+    ASSERT_TRUE(archive->Load("note", AssetType::Text, "test"));
+    EXPECT_EQ(archive->unpacked(), 1);
+    ASSERT_TRUE(archive->Load("note", AssetType::Text, "test"));
+    EXPECT_EQ(archive->unpacked(), 1);
+    // A sprite is made over its texture: one unpacking for both.
+    auto sprite = archive->Load("pic", AssetType::Sprite, "test");
+    ASSERT_TRUE(sprite);
+    ASSERT_TRUE(archive->Load("pic", AssetType::Texture, "test"));
+    EXPECT_EQ(archive->unpacked(), 2);
+
+    // The picture's bytes damaged: everything else loads without a complaint.
+    const Bytes whole = ReadBytes(BundlePath("kinds"));
+    const Bytes png = EncodePng(3, 2, Pixels(3, 2));
+    auto at = std::search(whole.begin(), whole.end(), png.begin(), png.end());
+    ASSERT_NE(at, whole.end());
+    Bytes hit = whole;
+    hit[static_cast<std::size_t>(at - whole.begin()) + png.size() / 2] ^= 1;
+    const fs::path p = dir / "damaged";
+    WriteBytes(p, hit);
+    LogCapture log;
+    auto bundle = AssetBundle::LoadFromFile(p.string());
+    ASSERT_TRUE(bundle);
+    for (AssetType t : {AssetType::Text, AssetType::Audio, AssetType::Font, AssetType::Template})
+        EXPECT_FALSE(bundle->LoadAllAssets(t).empty()) << AssetTypeName(t);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
+    EXPECT_EQ(bundle->LoadAsset<Texture2D>("pic"), nullptr);
+    EXPECT_TRUE(log.Contains(LogType::Error, "'pic.png' is damaged"));
+    // Asked again, it fails again the same way rather than handing out half a picture.
+    EXPECT_EQ(bundle->LoadAsset<Sprite>("pic"), nullptr);
+    EXPECT_EQ(log.lines().size(), 2u);
+}
+
+// Pictures and sounds stay while someone holds them: the frame after the last holder let go
+// the bundle lets go too, and decodes a fresh one when asked again.
+// Holds the unused budget at a size for a test, and puts it back.
+struct UnusedBudget {
+    explicit UnusedBudget(std::size_t bytes) { AssetBundle::SetUnusedBudget(bytes); }
+    ~UnusedBudget() { AssetBundle::SetUnusedBudget(AssetBundle::kDefaultUnusedBudget); }
+};
+
+TEST_F(AssetsTest, PicturesAndSoundsGoAfterTheirLastHolderAndLoadAgain) {
+    UnusedBudget none(0);
+    WriteKinds();
+    Pack();
+    auto b = AssetBundle::LoadFromFile(BundlePath("kinds").string());
+    ASSERT_TRUE(b);
+    auto sprite = b->LoadAsset<Sprite>("pic");
+    auto clip = b->LoadAsset<AudioClip>("mono");
+    ASSERT_TRUE(sprite && clip);
+    std::weak_ptr<const Texture2D> texture = sprite->texture;
+    std::weak_ptr<AudioClip> sound = clip;
+    std::weak_ptr<TextAsset> note = b->LoadAsset<TextAsset>("note");
+    engine.Step(0.016f);
+    EXPECT_EQ(b->LoadAsset<Sprite>("pic"), sprite);
+    EXPECT_EQ(b->LoadAsset<Texture2D>("pic"), texture.lock());
+    EXPECT_EQ(b->LoadAsset<AudioClip>("mono"), clip);
+
+    // Let go of: still there until the frame's release, then gone; the sprite alone kept its
+    // texture alive.
+    clip.reset();
+    EXPECT_FALSE(sound.expired());
+    engine.Step(0.016f);
+    EXPECT_TRUE(sound.expired());
+    EXPECT_FALSE(texture.expired());
+    sprite.reset();
+    engine.Step(0.016f);
+    EXPECT_TRUE(texture.expired());
+    // Texts are small and asked for again and again: kept.
+    EXPECT_FALSE(note.expired());
+
+    auto again = b->LoadAsset<Sprite>("pic");
+    ASSERT_TRUE(again && again->texture);
+    EXPECT_EQ(again->texture->pixels, Pixels(3, 2));
+    EXPECT_EQ(again->name, "pic");
+    auto clipAgain = b->LoadAsset<AudioClip>("mono");
+    ASSERT_TRUE(clipAgain);
+    EXPECT_EQ(clipAgain->samples, (std::vector<std::int16_t>{1, -2, 32767}));
+
+    // What an unload with false leaves alive goes the same way.
+    std::weak_ptr<Sprite> left = again;
+    again.reset();
+    b->Unload(false);
+    EXPECT_FALSE(left.expired());
+    engine.Step(0.016f);
+    EXPECT_TRUE(left.expired());
+}
+
+// Within the budget the last released pictures stay, the longest unused going first.
+TEST_F(AssetsTest, UnusedPicturesStayWithinTheBudgetOldestGoFirst) {
+    WriteKinds();
+    WriteBytes(content / "Kinds" / "pic2.png", EncodePng(3, 2, Pixels(3, 2)));
+    Pack();
+    UnusedBudget one(3 * 2 * 4);  // one picture's pixels
+    auto b = AssetBundle::LoadFromFile(BundlePath("kinds").string());
+    ASSERT_TRUE(b);
+    auto first = b->LoadAsset<Sprite>("pic");
+    auto second = b->LoadAsset<Sprite>("pic2");
+    ASSERT_TRUE(first && second);
+    std::weak_ptr<Sprite> firstLeft = first, secondLeft = second;
+    first.reset();
+    engine.Step(0.016f);
+    second.reset();
+    engine.Step(0.016f);
+    EXPECT_TRUE(firstLeft.expired());
+    ASSERT_FALSE(secondLeft.expired());
+    // Asked for again: the very one kept, and in use it no longer counts against the budget.
+    second = b->LoadAsset<Sprite>("pic2");
+    EXPECT_EQ(second, secondLeft.lock());
+    first = b->LoadAsset<Sprite>("pic");
+    ASSERT_TRUE(first);
+    engine.Step(0.016f);
+    EXPECT_EQ(b->LoadAsset<Sprite>("pic"), first);
+    AssetBundle::SetUnusedBudget(0);
+    first.reset();
+    second.reset();
+    engine.Step(0.016f);
+    EXPECT_TRUE(secondLeft.expired());
 }
 
 TEST_F(AssetsTest, UndecodableAssetIsNoneAndTheRestStillLoad) {

@@ -660,5 +660,35 @@ TEST(RenderGameScreenshot, ScriptAndWatcherPictureTheStartWindow) {
     EXPECT_TRUE(std::filesystem::exists(dir / "auto" / "0001-Window_Start.png"));
 }
 
+// The real game, headless, loads none of the display's, drawing or sound libraries (the
+// loader's own account of what it maps); the first screenshot brings them in.
+TEST(GameLibraries, HeadlessRunLoadsNoDisplayLibraryUntilAScreenshotNeedsThem) {
+    const std::filesystem::path dir = std::filesystem::path(RENDER_TEST_DIR) / "libraries";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    auto run = [&](const std::string& name, const std::string& lines) {
+        const std::string script = (dir / (name + ".txt")).string();
+        const std::string loads = (dir / (name + ".loads")).string();
+        std::ofstream(script) << "until active Window_Start 5\n" << lines;
+        const std::string command = std::string("LD_DEBUG=files \"") + GAME_APP +
+                                    "\" --headless --script \"" + script + "\" --data \"" +
+                                    (dir / "data").string() + "\" 2> \"" + loads + "\"";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        std::ifstream in(loads);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string headless = run("headless", "wait 0.5\n");
+    ASSERT_NE(headless.find("file=libzip"), std::string::npos) << "no account of the loads";
+    for (const char* lib :
+         {"libSDL2", "libSDL2_ttf", "libSDL2_image", "libSDL2_mixer", "libgame_window"})
+        EXPECT_EQ(headless.find(std::string("file=") + lib), std::string::npos) << lib;
+
+    const std::string shot = (dir / "shot.png").string();
+    const std::string shooting = run("shot", "screenshot \"" + shot + "\"\n");
+    EXPECT_NE(shooting.find("file=libSDL2"), std::string::npos);
+    EXPECT_NE(shooting.find("libgame_window"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
 }  // namespace
 }  // namespace render

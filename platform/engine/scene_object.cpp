@@ -190,6 +190,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     } else {
         Engine::Get().AddRoot(std::move(self), oldScene);
     }
+    transform_->ParentChanged();
     if (worldPositionStays) {
         Vector3 parentEuler = parent ? parent->transform_->eulerAngles() : Vector3{};
         Vector3 parentScale = parent ? parent->transform_->lossyScale() : Vector3::One();

@@ -221,6 +221,8 @@ void SceneObject::ActivationChanged(bool nowActive) {
 
 void SceneObject::SetHierarchyFlags(bool nowActive) {
     activeInHierarchy_ = nowActive;
+    for (auto& c : components_)
+        c->ownerActive_ = nowActive;
     for (auto& c : children_)
         if (c->activeSelf_) c->SetHierarchyFlags(nowActive);
 }
@@ -268,6 +270,7 @@ void SceneObject::RunActivationCallbacks(bool nowActive) {
 void SceneObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->owner_ = this;
+    c->ownerActive_ = activeInHierarchy_;
     components_.push_back(std::move(component));
     Engine::Get().RegisterComponent(c);
     if (!activeInHierarchy()) return;

@@ -106,7 +106,8 @@ void RectTransform::set_localPosition(Vector3 p) {
         Transform::set_localPosition(p);
         return;
     }
-    Vector3 now = localPosition();
+    // Only the anchor reference point is needed, not this rect's own placement.
+    Vector3 now = LocalPositionIn(parentRect());
     set_anchoredPosition(anchoredPosition_ + Vector2{p.x - now.x, p.y - now.y});
     if (p.z != localPosition_.z) Changed();
     localPosition_.z = p.z;

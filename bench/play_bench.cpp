@@ -3,7 +3,8 @@
 //
 //   in one process   the game booted as the level tests boot it, each level seeded as they
 //                    seed it, its play run through the script runner, then the result
-//                    window's next button to the next level;
+//                    window's next button to the next level (each sample in a forked
+//                    process, so it starts cold as a run of the game does);
 //   whole process    the game executable (--headless --script) on one script that chains the
 //                    same plays, launch to exit.
 //
@@ -93,7 +94,7 @@ bool ResultShown() {
 }
 
 // The chain in one process, as the level tests play it.
-Sample InProcess(const std::vector<std::string>& plays) {
+Sample InProcessHere(const std::vector<std::string>& plays) {
     const fs::path data = FreshFolder("play-bench");
     Sample out;
     const auto start = Clock::now();
@@ -147,16 +148,42 @@ Sample InProcess(const std::vector<std::string>& plays) {
     return out;
 }
 
+// Each sample in a fresh process of its own (forked, not started anew), so none finds the
+// pictures an earlier one decoded.
+Sample InProcess(const std::vector<std::string>& plays) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        std::perror("pipe");
+        std::exit(1);
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const Sample s = InProcessHere(plays);
+        const bool written = ::write(fds[1], &s, sizeof s) == static_cast<ssize_t>(sizeof s);
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(fds[1]);
+    Sample s;
+    if (pid < 0 || ::read(fds[0], &s, sizeof s) != static_cast<ssize_t>(sizeof s)) s = Sample{};
+    ::close(fds[0]);
+    int status = 0;
+    if (pid > 0) ::waitpid(pid, &status, 0);
+    return s;
+}
+
 // One script for the executable: the same plays, each level waited out to its result window.
 std::string ChainedScript(const std::vector<std::string>& plays) {
-    std::string s =
-        "until active Window_Start 10\ntap Btn_OpenMission\ntap Btn_MissionClick(0)\n"
-        "wait 2.5\n";
+    auto seed = [](int n) {
+        return "seed " + std::to_string(1000 + n) + " " + std::to_string(2000 + n) + "\n";
+    };
+    std::string s = "until active Window_Start 10\n" + seed(1) +
+                    "tap Btn_OpenMission\ntap Btn_MissionClick(0)\nwait 2.5\n";
     for (int n = 1; n <= kLevels; ++n) {
         s += "# Mission" + std::to_string(n) + "\ntilt 0 0 -1\n";
         s += plays[static_cast<std::size_t>(n - 1)];
         s += "\nuntil active Window_Result 30\n";
-        if (n < kLevels) s += "tap Btn_Next\nwait 2.5\n";
+        if (n < kLevels) s += seed(n + 1) + "tap Btn_Next\nwait 2.5\n";
     }
     return s;
 }

@@ -1,13 +1,16 @@
 #include "app/game_commands.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "app/screenshots.h"
+#include "game/levels/LevelCommon.h"
 #include "game/levels/OperationGetItem.h"
 #include "game/shell/Window_Bag.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/transform.h"
+#include "platform/engine/tween.h"
 #include "platform/runner/script_runner.h"
 #include "platform/runner/script_world.h"
 
@@ -105,6 +108,18 @@ runner::Executor TakeScreenshot(runner::ArgReader& a) {
     };
 }
 
+// Reseeds the levels' draws and the tweens' shakes, so a chain of plays draws as the single
+// plays do when each is seeded before its level opens.
+runner::Executor Seed(runner::ArgReader& a) {
+    const int levels = a.Int("LEVELS");
+    const int tweens = a.Int("TWEENS");
+    return [levels, tweens](runner::ScriptRunner&) -> runner::CommandError {
+        LevelRandom::Seed(static_cast<std::uint32_t>(levels));
+        engine::tween::SetSeed(static_cast<std::uint32_t>(tweens));
+        return {};
+    };
+}
+
 }  // namespace
 
 void RegisterGameCommands(runner::CommandTable& table) {
@@ -114,6 +129,8 @@ void RegisterGameCommands(runner::CommandTable& table) {
     table.Add({"tapgiver", false, TapGiver});
     // screenshot FILE: writes the current screen as a PNG picture.
     table.Add({"screenshot", false, TakeScreenshot});
+    // seed LEVELS TWEENS: reseeds the levels' draws and the tweens' shakes.
+    table.Add({"seed", false, Seed});
 }
 
 }  // namespace game

@@ -22,6 +22,7 @@ namespace engine {
 namespace {
 
 Engine* g_current = nullptr;
+constexpr std::size_t kReadAhead = 8;  // frame-list entries
 std::uint64_t g_runs = 0;
 
 template <class Fn>
@@ -232,13 +233,15 @@ void Engine::ForEachLive(int list, Fn&& fn) {
     // Components added during the pass wait for the next frame (they haven't started yet).
     const std::size_t n = items.size();
     for (std::size_t i = 0; i < n; ++i) {
+        // Components lie all over the heap; reading ahead overlaps the waits for them.
+        if (i + kReadAhead < n) __builtin_prefetch(items[i + kReadAhead]);
         Component* c = items[i];
         if (!c) continue;
         if (c->unusedSteps_ & bit) {
             UnlistComponent(c, bit);
             continue;
         }
-        if (!c->started_ || !c->isActiveAndEnabled()) continue;
+        if (!c->started_ || !c->enabled_ || c->destroyed_ || !c->ownerActive_) continue;
         try {
             fn(*c);
         } catch (const std::exception& e) {

@@ -192,6 +192,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     } else {
         Engine::Get().AddRoot(std::move(self), oldScene);
     }
+    transform_->ParentChanged();
     if (worldPositionStays) {
         Vector3 parentEuler = parent ? parent->transform_->eulerAngles() : Vector3{};
         Vector3 parentScale = parent ? parent->transform_->lossyScale() : Vector3::One();
@@ -222,6 +223,8 @@ void SceneObject::ActivationChanged(bool nowActive) {
 
 void SceneObject::SetHierarchyFlags(bool nowActive) {
     activeInHierarchy_ = nowActive;
+    for (auto& c : components_)
+        c->ownerActive_ = nowActive;
     for (auto& c : children_)
         if (c->activeSelf_) c->SetHierarchyFlags(nowActive);
 }
@@ -270,6 +273,7 @@ void SceneObject::RunActivationCallbacks(bool nowActive) {
 void SceneObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->owner_ = this;
+    c->ownerActive_ = activeInHierarchy_;
     components_.push_back(std::move(component));
     Engine::Get().RegisterComponent(c);
     if (!activeInHierarchy()) return;

@@ -94,6 +94,8 @@ class Component : public Object {
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
     bool startQueued_ = false;
     bool destroyed_ = false;
+    // The owner's activeInHierarchy, kept here so the frame loop reads one object, not two.
+    bool ownerActive_ = false;
     std::uint32_t activationEpoch_ = 0;
 };
 

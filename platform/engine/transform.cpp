@@ -9,15 +9,45 @@ Transform* Transform::parent() const {
     return p ? p->transform() : nullptr;
 }
 
-Matrix Transform::localToWorldMatrix() const {
-    Matrix local = Matrix::TRS(localPosition(), localEuler_, localScale_);
-    Transform* p = parent();
-    return p ? p->localToWorldMatrix() * local : local;
+void Transform::MarkSubtreeStale() {
+    stale_ = true;
+    inverseStale_ = true;
+    SceneObject* o = gameObject();
+    if (!o) return;
+    for (const auto& child : o->children()) {
+        Transform* t = child->transform();
+        if (t && !t->stale_) t->MarkSubtreeStale();
+    }
 }
 
-Vector3 Transform::position() const {
-    Transform* p = parent();
-    return p ? p->TransformPoint(localPosition()) : localPosition();
+void Transform::Refresh() const {
+    const Transform* p = parent();
+    if (p && p->stale_) p->Refresh();
+    const Vector3 local = RefreshLayout();
+    const Matrix localMatrix = Matrix::TRS(local, localEuler_, localScale_);
+    if (p) {
+        const WorldState& up = p->world_;
+        world_.matrix = up.matrix * localMatrix;
+        world_.position = up.matrix.MultiplyPoint(local);
+        world_.euler = up.euler + localEuler_;
+        world_.scale = Vector3::Scale(up.scale, localScale_);
+    } else {
+        world_.matrix = localMatrix;
+        world_.position = local;
+        world_.euler = localEuler_;
+        world_.scale = localScale_;
+    }
+    inverseStale_ = true;
+    stale_ = false;
+}
+
+Matrix Transform::worldToLocalMatrix() const {
+    const WorldState& w = World();
+    if (inverseStale_) {
+        world_.inverse = w.matrix.Inverse();
+        inverseStale_ = false;
+    }
+    return world_.inverse;
 }
 
 void Transform::set_position(Vector3 world) {
@@ -25,26 +55,25 @@ void Transform::set_position(Vector3 world) {
     set_localPosition(p ? p->InverseTransformPoint(world) : world);
 }
 
-Vector3 Transform::eulerAngles() const {
-    Transform* p = parent();
-    return p ? p->eulerAngles() + localEuler_ : localEuler_;
-}
-
-Vector3 Transform::lossyScale() const {
-    Transform* p = parent();
-    return p ? Vector3::Scale(p->lossyScale(), localScale_) : localScale_;
-}
-
 // ---- RectTransform ----
 
-Rect RectTransform::parentRect() const {
+const Rect& RectTransform::parentRect() const {
+    static const Rect none;
     if (auto* p = gameObject()->parent())
-        if (auto* pr = p->rectTransform()) return pr->rect();
-    return {};
+        if (auto* pr = p->rectTransform()) return pr->LayoutRect();
+    return none;
 }
 
 Rect RectTransform::rect() const {
-    return RectIn(rootSize_.x >= 0 ? Rect{} : parentRect());
+    return LayoutRect();
+}
+
+Vector3 RectTransform::RefreshLayout() const {
+    static const Rect none;
+    const Rect& pr = rootSize_.x >= 0 ? none : parentRect();
+    rect_ = RectIn(pr);
+    layoutPosition_ = LocalPositionIn(pr);
+    return layoutPosition_;
 }
 
 Rect RectTransform::RectIn(const Rect& pr) const {
@@ -59,7 +88,8 @@ Rect RectTransform::RectIn(const Rect& pr) const {
 }
 
 Vector3 RectTransform::localPosition() const {
-    return LocalPositionIn(rootSize_.x >= 0 ? Rect{} : parentRect());
+    if (stale()) Refresh();
+    return layoutPosition_;
 }
 
 Vector3 RectTransform::LocalPositionIn(const Rect& pr) const {
@@ -73,20 +103,24 @@ Vector3 RectTransform::LocalPositionIn(const Rect& pr) const {
 
 void RectTransform::set_localPosition(Vector3 p) {
     if (rootSize_.x >= 0) {
-        localPosition_ = p;
+        Transform::set_localPosition(p);
         return;
     }
-    Vector3 now = localPosition();
-    anchoredPosition_ += Vector2{p.x - now.x, p.y - now.y};
+    // Only the anchor reference point is needed, not this rect's own placement.
+    Vector3 now = LocalPositionIn(parentRect());
+    set_anchoredPosition(anchoredPosition_ + Vector2{p.x - now.x, p.y - now.y});
+    if (p.z != localPosition_.z) Changed();
     localPosition_.z = p.z;
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(bool horizontal, float size) {
-    Rect pr = parentRect();
+    const Rect pr = parentRect();
+    Vector2 delta = sizeDelta_;
     if (horizontal)
-        sizeDelta_.x = size - pr.width * (anchorMax_.x - anchorMin_.x);
+        delta.x = size - pr.width * (anchorMax_.x - anchorMin_.x);
     else
-        sizeDelta_.y = size - pr.height * (anchorMax_.y - anchorMin_.y);
+        delta.y = size - pr.height * (anchorMax_.y - anchorMin_.y);
+    set_sizeDelta(delta);
 }
 
 void RectTransform::GetWorldCorners(Vector3 out[4]) const {

@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -88,7 +90,7 @@ class SmtpServer::Conversation {
     Conversation(int fd, SSL_CTX* context) : fd_(fd), context_(context) {}
     ~Conversation() {
         if (ssl_) {
-            SSL_shutdown(ssl_);
+            if (established_) SSL_shutdown(ssl_);
             SSL_free(ssl_);
         }
     }
@@ -102,6 +104,7 @@ class SmtpServer::Conversation {
             ERR_clear_error();
             return false;
         }
+        established_ = true;
         return true;
     }
     bool Send(const std::string& text) {
@@ -140,6 +143,7 @@ class SmtpServer::Conversation {
     int fd_;
     SSL_CTX* context_;
     SSL* ssl_ = nullptr;
+    bool established_ = false;
     std::string buffer_;
 };
 
@@ -192,6 +196,11 @@ bool SmtpServer::WaitForDeliveries(std::size_t n, std::chrono::milliseconds limi
 }
 
 void SmtpServer::Serve() {
+    // A client that hangs up mid-answer must not end the test run: writes then fail instead.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     while (!stopping_) {
         pollfd fds[2] = {{listen_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) continue;

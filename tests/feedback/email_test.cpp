@@ -329,5 +329,24 @@ TEST_F(MailRun, WithoutASaveFolderTheZipFailsAndNothingIsSent) {
     EXPECT_TRUE(toasts.empty());
 }
 
+// ---- one e-mail through the wrapper ----
+
+TEST_F(MailRun, AFormatThatIsMissingOrHasNoRecipientsIsRefusedWithoutAToast) {
+    Boot(ChannelID::TapTap);
+    const K_SDK::MailRoute route = K_SDK::MailRoute::Current();
+    EXPECT_FALSE(K_SDK::SendEmailWrapper::SendEmail(nullptr, route));
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, "EmailFormat 不能为空 "));
+    K_SDK::EmailFormat format;
+    format.From = kSecond;
+    format.SmtpClient = fakes::HttpServer::kTestHost;
+    format.Port = "587";
+    EXPECT_FALSE(K_SDK::SendEmailWrapper::SendEmail(&format, route));
+    EXPECT_TRUE(log.Contains(engine::LogType::Error, "EmailFormat 收件人不能为空 "));
+    EXPECT_FALSE(K_SDK::SendEmailWrapper::SendEmail(std::vector<K_SDK::EmailFormat>{}, route));
+    Steps(10);
+    EXPECT_FALSE(AnyLineHas("开始发送邮件"));
+    EXPECT_TRUE(toasts.empty());
+}
+
 }  // namespace
 }  // namespace mail_test

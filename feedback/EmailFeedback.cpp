@@ -130,6 +130,7 @@ void EmailFeedback::Send(const std::string& contact, const std::string& feedback
         return;
     }
     ZipHelper::AsyncZip(staging, report->attachmentPath, [report, staging](bool ok) {
+        bool handedOver = false;
         try {
             if (!ok) {
                 engine::LogInfo("== 压缩失败");
@@ -140,9 +141,12 @@ void EmailFeedback::Send(const std::string& contact, const std::string& feedback
             engine::LogInfo("== 压缩成功");
             FileUtil::DeleteDirectory(staging, true);
             DoSendEmail(Capped(report));
+            handedOver = true;
         } catch (const std::exception& e) {
             Log::w(std::string("EmailFeedback: ") + e.what());
             FileUtil::DeleteDirectory(staging, true);
+            // Nothing sends this report: its attachment does not stay behind.
+            if (!handedOver) FileUtil::DeleteDirectory(report->folder, true);
         }
     });
 }

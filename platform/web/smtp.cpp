@@ -1,6 +1,8 @@
 #include "platform/web/smtp.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -102,6 +104,22 @@ struct Handles {
     }
 };
 
+// "Mon, 28 Dec 2026 02:14:21 +0000": the message's date in UTC, with English names whatever
+// the locale.
+std::string DateHeader() {
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[64];
+    std::snprintf(text, sizeof text, "Date: %s, %02d %s %04d %02d:%02d:%02d +0000",
+                  kDays[utc.tm_wday % 7], utc.tm_mday, kMonths[utc.tm_mon % 12], utc.tm_year + 1900,
+                  utc.tm_hour, utc.tm_min, utc.tm_sec);
+    return text;
+}
+
 std::string Refused(const std::string& why) {
     return "SMTP send refused: " + why;
 }
@@ -196,6 +214,7 @@ SmtpResult SmtpClient::Send(const SmtpMessage& m) const {
         toHeader += (i ? ", <" : "<") + m.to[i] + ">";
     }
     curl_easy_setopt(e, CURLOPT_MAIL_RCPT, h.recipients);
+    h.headers = curl_slist_append(h.headers, DateHeader().c_str());
     h.headers = curl_slist_append(h.headers, ("From: <" + m.from + ">").c_str());
     h.headers = curl_slist_append(h.headers, toHeader.c_str());
     h.headers = curl_slist_append(h.headers, ("Subject: " + EncodeHeaderWord(m.subject)).c_str());

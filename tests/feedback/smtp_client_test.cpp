@@ -85,6 +85,9 @@ TEST_F(SmtpClientTest, SubmissionPortUpgradesToTlsBeforeTheLoginAndDelivers) {
     EXPECT_EQ(mail.subject, "拼图 Puzzle BugFeedback");
     EXPECT_EQ(mail.headers.at("from"), std::string("<") + kUser + ">");
     EXPECT_EQ(mail.headers.at("to"), "<one@test.example>, <two@test.example>");
+    EXPECT_EQ(mail.headers.at("mime-version"), "1.0");
+    ASSERT_EQ(mail.headers.count("date"), 1u);
+    EXPECT_TRUE(mail.headers.at("date").ends_with(" +0000")) << mail.headers.at("date");
     ASSERT_EQ(mail.parts.size(), 2u);
     EXPECT_EQ(mail.parts[0].contentType, "text/plain");
     EXPECT_NE(mail.parts[0].headers.at("content-type").find("utf-8"), std::string::npos);

@@ -70,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, MailAccounts,
     ::testing::Values(ChannelCase{"TapTap", ChannelID::TapTap, {kFailureToast, kSuccessToast}},
                       ChannelCase{"HYKB", ChannelID::HYKB, {kFailureToast, kSuccessToast}},
+                      ChannelCase{"HardCoreVivo", ChannelID::Vivo, {kFailureToast, kSuccessToast}},
                       ChannelCase{"Other", ChannelID::Other, {}},
                       ChannelCase{"GooglePlay", ChannelID::GooglePlay, {}}),
     test_support::NamedBy<&ChannelCase::name>());

@@ -18,6 +18,7 @@
 #include "core/tools.h"
 #include "facade/AndroidJavaClassMgr.h"
 #include "facade/KSDK.h"
+#include "feedback/Pop_BugFeedback.h"
 #include "game/levels/LevelTypes.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/ShellTypes.h"
@@ -79,6 +80,8 @@ void InstallServices() {
     };
     // Save archive: the snapshot popups' types, for their templates.
     K_SDK::RegisterArchivePopups();
+    // Bug feedback: the popup's type, for its template.
+    K_SDK::RegisterFeedbackTypes();
     // Analytics: started by the service facade; the Java messages' readers and the popup's
     // events go to it.
     K_SDK::AnalyticsServices::Install();

@@ -104,6 +104,15 @@ std::string PeerConnectTo(const std::string& url, const std::string& remotePeer)
 
 }  // namespace
 
+curl_slist* ConnectToList(const std::string& url, const WebSettings& settings) {
+    curl_slist* list = nullptr;
+    for (const HostRemap& r : settings.hostRemap)
+        list = curl_slist_append(list, (r.from + ":" + r.to).c_str());
+    if (const std::string peer = PeerConnectTo(url, settings.remotePeer); !peer.empty())
+        list = curl_slist_append(list, peer.c_str());
+    return list;
+}
+
 void CancelToken::Cancel() {
     std::lock_guard<std::mutex> lock(mutex_);
     cancelled_ = true;
@@ -165,10 +174,7 @@ bool Transfer::Prepare(std::string& error) {
     }
     if (plan.timeoutSeconds > 0)
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(plan.timeoutSeconds) * 1000L);
-    for (const HostRemap& r : settings.hostRemap)
-        connectTo = curl_slist_append(connectTo, (r.from + ":" + r.to).c_str());
-    if (const std::string peer = PeerConnectTo(plan.url, settings.remotePeer); !peer.empty())
-        connectTo = curl_slist_append(connectTo, peer.c_str());
+    connectTo = ConnectToList(plan.url, settings);
     if (connectTo) curl_easy_setopt(h, CURLOPT_CONNECT_TO, connectTo);
 
     bool typed = false, accepts = false;

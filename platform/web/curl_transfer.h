@@ -77,6 +77,11 @@ struct Outcome {
 
 Outcome Finish(Transfer& transfer, CURLcode code);
 
+// The connect-to entries for a transfer to url: the settings' remaps, then the entry that
+// sends a host named by name to the remote peer (none for a numeric host or without a peer).
+// The caller frees the list; null when it is empty.
+curl_slist* ConnectToList(const std::string& url, const WebSettings& settings);
+
 void GlobalInit();
 
 }  // namespace web::detail

@@ -48,6 +48,7 @@
 #include "platform/web/web_settings.h"
 #include "tests/fakes/http_server.h"
 #include "tests/fakes/real_name_relay.h"
+#include "tests/support/shipped_content.h"
 
 namespace {
 
@@ -124,10 +125,7 @@ class RealNameRoad : public ::testing::Test {
         game::InstallServices();
         // The loopback peers are reachable whatever interfaces the machine has.
         web::OverrideReachability(engine::NetworkReachability::ViaLocalAreaNetwork);
-        const char* content = std::getenv("GAME_TEST_CONTENT");
-        ASSERT_NE(content, nullptr);
-        ASSERT_TRUE(engine::Resources::Mount((fs::path(content) / "resources.bundle").string()));
-        engine::SetAssetResolver(engine::ResolveContentAsset);
+        ASSERT_TRUE(test_support::MountShippedResources());
         K_SDK::AuthenticationAsset::Reset();
         Korvane::Core::ServerTimeState::Get().NTPServerTime = serverNow;
         relay.SetNow(serverNow);

@@ -39,6 +39,7 @@
 #include "platform/java/sim_analytics.h"
 #include "platform/java/sim_classes.h"
 #include "platform/java/sim_lang.h"
+#include "tests/support/shipped_content.h"
 
 namespace analytics_test {
 
@@ -96,10 +97,7 @@ class AnalyticsRun : public ::testing::Test {
         run->prefs().Open(dir / "data" / "prefs.json");
         java::Runtime::Get().Reset();
         K_SDK::AndroidJavaClassMgr::Reset();
-        const char* content = std::getenv("GAME_TEST_CONTENT");
-        ASSERT_NE(content, nullptr);
-        ASSERT_TRUE(engine::Resources::Mount((fs::path(content) / "resources.bundle").string()));
-        engine::SetAssetResolver(engine::ResolveContentAsset);
+        ASSERT_TRUE(test_support::MountShippedResources());
         run->RegisterScene(kScene, [] {});
         engine::TypeRegistry::Get().InstallStartupHooks(*run);
     }

@@ -34,6 +34,7 @@
 #include "platform/web/web_settings.h"
 #include "tests/fakes/archive_peers.h"
 #include "tests/fakes/http_server.h"
+#include "tests/support/shipped_content.h"
 
 namespace archive_test {
 
@@ -65,13 +66,7 @@ class ArchiveRun : public ::testing::Test {
         fs::create_directories(dir / "data");
         run->prefs().Open(dir / "data" / "prefs.json");
         java::Runtime::Get().Reset();
-        const char* content = std::getenv("GAME_TEST_CONTENT");
-        EXPECT_NE(content, nullptr);
-        if (content) {
-            EXPECT_TRUE(
-                engine::Resources::Mount((fs::path(content) / "resources.bundle").string()));
-            engine::SetAssetResolver(engine::ResolveContentAsset);
-        }
+        test_support::MountShippedResources();
         Korvane::Core::Loom::Initialize();
         web::OverrideReachability(engine::NetworkReachability::ViaLocalAreaNetwork);
         PointAtPeers();

@@ -47,6 +47,7 @@
 #include "tests/fakes/http_server.h"
 #include "tests/fakes/smtp_server.h"
 #include "tests/support/files.h"
+#include "tests/support/shipped_content.h"
 
 namespace mail_test {
 
@@ -111,10 +112,7 @@ class MailRun : public ::testing::Test {
         run->prefs().Open(dir / "data" / "prefs.json");
         java::Runtime::Get().Reset();
         K_SDK::AndroidJavaClassMgr::Reset();
-        const char* content = std::getenv("GAME_TEST_CONTENT");
-        ASSERT_NE(content, nullptr);
-        ASSERT_TRUE(engine::Resources::Mount((fs::path(content) / "resources.bundle").string()));
-        engine::SetAssetResolver(engine::ResolveContentAsset);
+        ASSERT_TRUE(test_support::MountShippedResources());
         run->RegisterScene(kScene, [] {});
         engine::TypeRegistry::Get().InstallStartupHooks(*run);
         run->Boot(kScene);

@@ -26,6 +26,7 @@
 #include "platform/engine/ui/ui_types.h"
 #include "platform/java/bridge.h"
 #include "purchases/IAPManager.h"
+#include "tests/support/shipped_content.h"
 #include "tests/support/temp_dir.h"
 
 namespace purchase_test {
@@ -71,10 +72,7 @@ class PurchaseRun : public ::testing::Test {
         run->prefs().Open(dir / "data" / "prefs.json");
         java::Runtime::Get().Reset();
         java::InstallMessagePump();
-        const char* content = std::getenv("GAME_TEST_CONTENT");
-        ASSERT_NE(content, nullptr);
-        ASSERT_TRUE(engine::Resources::Mount((fs::path(content) / "resources.bundle").string()));
-        engine::SetAssetResolver(engine::ResolveContentAsset);
+        ASSERT_TRUE(test_support::MountShippedResources());
     }
     // Boots the game's services on the channel, as the game does: KSDK.Init makes the facade.
     void Boot(ChannelID channel) {

@@ -121,7 +121,7 @@ TEST_F(AssetsTest, EveryKindRoundTripsThroughABundle) {
     ASSERT_TRUE(tex);
     EXPECT_EQ(tex->width, 3);
     EXPECT_EQ(tex->height, 2);
-    EXPECT_EQ(tex->pixels, Pixels(3, 2));
+    EXPECT_EQ(tex->pixels(), Pixels(3, 2));
     auto sprite = b->LoadAsset<Sprite>("pic");
     ASSERT_TRUE(sprite);
     EXPECT_EQ(sprite->texture, tex);
@@ -139,7 +139,7 @@ TEST_F(AssetsTest, EveryKindRoundTripsThroughABundle) {
     EXPECT_EQ(stereo->channels, 2);
     EXPECT_EQ(stereo->samples, (std::vector<std::int16_t>{-32768, 5}));
 
-    EXPECT_EQ(b->LoadAsset<Font>("face")->bytes, (Bytes{0, 1, 0, 0, 9}));
+    EXPECT_EQ(b->LoadAsset<Font>("face")->bytes(), (Bytes{0, 1, 0, 0, 9}));
     auto win = b->LoadAsset<ObjectTemplate>("Win");
     ASSERT_TRUE(win);
     EXPECT_EQ(win->root["name"], "Win");
@@ -446,7 +446,7 @@ TEST_F(AssetsTest, PicturesAndSoundsGoAfterTheirLastHolderAndLoadAgain) {
 
     auto again = b->LoadAsset<Sprite>("pic");
     ASSERT_TRUE(again && again->texture);
-    EXPECT_EQ(again->texture->pixels, Pixels(3, 2));
+    EXPECT_EQ(again->texture->pixels(), Pixels(3, 2));
     EXPECT_EQ(again->name, "pic");
     auto clipAgain = b->LoadAsset<AudioClip>("mono");
     ASSERT_TRUE(clipAgain);
@@ -616,7 +616,7 @@ TEST_F(AssetsTest, ResourcesAreFoundByPath) {
     EXPECT_EQ(build->text(), R"({"db": true})");
     EXPECT_EQ(Resources::Load<TextAsset>("BuildSet"), build);
     EXPECT_EQ(Resources::Load<TextAsset>("cfg_data/xx")->text(), "table");
-    EXPECT_EQ(Resources::Load<Font>("Fonts/foo")->bytes, (Bytes{7, 7}));
+    EXPECT_EQ(Resources::Load<Font>("Fonts/foo")->bytes(), (Bytes{7, 7}));
     EXPECT_EQ(Resources::Load<Sprite>("Textures/bg")->texture->width, 2);
     EXPECT_EQ(Resources::Load<ObjectTemplate>("Prefabs/Pop")->root["name"], "Pop");
     EXPECT_EQ(Resources::Load<TextAsset>("abmd5")->text(), "");  // no bundles here

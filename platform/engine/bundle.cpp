@@ -282,6 +282,7 @@ std::shared_ptr<Asset> AssetArchive::Load(std::string_view name, AssetType type,
         asset->name = e->name;
         Held& held = cache_[key];
         held.asset = asset;
+        if (type == AssetType::Texture || type == AssetType::Audio) releasable_.push_back(&held);
         if (type == AssetType::Sprite) {
             // Decoding the sprite loaded its texture.
             auto tex =
@@ -300,11 +301,6 @@ int AssetArchive::unpacked() const {
 }
 
 namespace {
-
-// Pictures and sounds are most of the memory and belong to whatever shows or plays them.
-bool Releasable(AssetType type) {
-    return type == AssetType::Sprite || type == AssetType::Texture || type == AssetType::Audio;
-}
 
 constexpr std::size_t kTrimAfterBytes = 4u << 20;
 
@@ -359,9 +355,8 @@ void AssetArchive::ReleaseUnused() {
     // Every frame: one walk over what was handed out, stamping what fell out of use.
     std::size_t total = 0;
     bool stamped = false;
-    for (auto& [key, held] : cache_) {
-        const auto type = static_cast<AssetType>(key.first);
-        if (!Releasable(type) || type == AssetType::Sprite) continue;
+    for (Held* each : releasable_) {
+        Held& held = *each;
         if (!Unused(held)) {
             held.unusedSince = 0;
             continue;
@@ -393,6 +388,11 @@ void AssetArchive::ReleaseUnused() {
         }
         cache_.erase(it);
     }
+    releasable_.clear();
+    for (auto& [key, held] : cache_)
+        if (key.first == static_cast<int>(AssetType::Texture) ||
+            key.first == static_cast<int>(AssetType::Audio))
+            releasable_.push_back(&held);
 }
 
 void AssetBundle::SetUnusedBudget(std::size_t bytes) {

@@ -73,6 +73,9 @@ class AssetArchive {
     std::shared_ptr<ArchiveZip> zip_;
     using Key = std::pair<int, std::string>;  // (type, lower name)
     std::map<Key, Held> cache_;
+    // The textures and sounds of cache_ (pictures and sounds are most of the memory and belong
+    // to whatever shows or plays them), walked every frame without the rest.
+    std::vector<Held*> releasable_;
     std::uint64_t clock_ = 0;
 };
 

@@ -114,7 +114,7 @@ std::shared_ptr<SelfADPictureCache::Fetch> SelfADPictureCache::Request(const std
         }
         fetch->texture = texture;
         Korvane::Core::FileUtil::WriteFileToByte(
-            CachePath(url), engine::EncodePng(texture->width, texture->height, texture->pixels));
+            CachePath(url), engine::EncodePng(texture->width, texture->height, texture->pixels()));
     });
     return fetch;
 }

@@ -65,7 +65,7 @@ std::shared_ptr<engine::Sprite> AssetAsyncLoad::TransparentSprite() {
         auto texture = std::make_shared<engine::Texture2D>();
         texture->name = "KorvaneMask_a";
         texture->width = texture->height = 1;
-        texture->pixels = {0, 0, 0, 0};
+        texture->SetPixels({0, 0, 0, 0});
         clear = std::make_shared<engine::Sprite>();
         clear->name = "KorvaneMask_a";
         clear->texture = texture;

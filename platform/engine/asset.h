@@ -1,9 +1,13 @@
 // Things loaded from resources and bundles: texts, pictures, sounds, fonts, object
-// templates. Shared and immutable once loaded.
+// templates. Shared and immutable once loaded; the large parts of a picture or a font are
+// made on their first read, since a headless run never draws.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,14 +39,55 @@ class TextAsset : public Asset {
     }
 };
 
-// Decoded picture, RGBA 8 bits per channel, rows from the top.
+// Bytes made once, on their first read, by what the loader left (a picture to decode, an
+// entry to unpack), or given whole. The maker goes once it ran; a failure is logged once,
+// naming `what`, and leaves the bytes empty.
+class DeferredBytes {
+  public:
+    // Fills *out, or answers false with the reason in *error.
+    using Maker = std::function<bool(std::vector<std::uint8_t>* out, std::string* error)>;
+    DeferredBytes() = default;
+    DeferredBytes(const DeferredBytes&) = delete;
+    DeferredBytes& operator=(const DeferredBytes&) = delete;
+
+    const std::vector<std::uint8_t>& get() const;
+    void Set(std::vector<std::uint8_t> bytes);
+    // `what` begins the log line of a failure ("texture 'pic' can't be decoded").
+    void Defer(Maker maker, std::string what);
+    // Made (or failed) already; given bytes count as made.
+    bool made() const;
+
+  private:
+    void Make() const;
+    mutable std::once_flag once_;
+    mutable std::vector<std::uint8_t> bytes_;
+    mutable Maker maker_;
+    std::string what_;
+};
+
+// Picture, RGBA 8 bits per channel, rows from the top. One loaded from a bundle knows its size
+// from its header and decodes its pixels when they are first read.
 class Texture2D : public Asset {
   public:
     static constexpr AssetType kType = AssetType::Texture;
     AssetType type() const override { return kType; }
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> pixels;
+    // width * height * 4 bytes; empty when the picture's data turned out damaged (logged).
+    const std::vector<std::uint8_t>& pixels() const { return pixels_.get(); }
+    void SetPixels(std::vector<std::uint8_t> rgba) { pixels_.Set(std::move(rgba)); }
+    void DeferPixels(DeferredBytes::Maker decode, std::string what) {
+        pixels_.Defer(std::move(decode), std::move(what));
+    }
+    bool decoded() const { return pixels_.made(); }
+    // What the pixels take once decoded, known from the size alone.
+    std::size_t pixelBytes() const {
+        return static_cast<std::size_t>(width > 0 ? width : 0) *
+               static_cast<std::size_t>(height > 0 ? height : 0) * 4;
+    }
+
+  private:
+    DeferredBytes pixels_;
 };
 
 // A picture to draw: a texture (or a part of it) with a pivot.
@@ -71,12 +116,29 @@ class AudioClip : public Asset {
     }
 };
 
-// A font file's bytes (TrueType or OpenType).
+// A font file (TrueType or OpenType). One from a bundle is unpacked when its bytes are first
+// read, which only drawing a text does.
 class Font : public Asset {
   public:
     static constexpr AssetType kType = AssetType::Font;
     AssetType type() const override { return kType; }
-    std::vector<std::uint8_t> bytes;
+    // Empty when there are none (a stand-in font) or its entry turned out damaged (logged).
+    const std::vector<std::uint8_t>& bytes() const { return bytes_.get(); }
+    void SetBytes(std::vector<std::uint8_t> bytes) {
+        size_ = bytes.size();
+        bytes_.Set(std::move(bytes));
+    }
+    void DeferBytes(std::size_t size, DeferredBytes::Maker unpack, std::string what) {
+        size_ = size;
+        bytes_.Defer(std::move(unpack), std::move(what));
+    }
+    // The file's size, known before it is unpacked.
+    std::size_t size() const { return size_; }
+    bool unpacked() const { return bytes_.made(); }
+
+  private:
+    DeferredBytes bytes_;
+    std::size_t size_ = 0;
 };
 
 // An object template: a JSON tree of objects and components (see template.h for the form).

@@ -128,6 +128,19 @@ bool ReadDirectory(zip_t* za, Directory* dir, std::string* error) {
 struct ArchiveZip {
     std::vector<std::uint8_t> bytes;
     std::unique_ptr<zip_t, ZipCloser> za;
+    int unpacked = 0;
+
+    bool Unpack(std::uint64_t index, const std::string& file, std::vector<std::uint8_t>* out,
+                std::string* error) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za.get(), index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+            *error = "entry '" + file + "' is unreadable";
+            return false;
+        }
+        ++unpacked;
+        return ReadEntry(za.get(), index, file, st.size, out, error);
+    }
 };
 
 AssetArchive::AssetArchive() = default;
@@ -181,7 +194,7 @@ std::unique_ptr<AssetArchive> AssetArchive::FromBytes(std::vector<std::uint8_t> 
         return nullptr;
     }
     auto archive = std::unique_ptr<AssetArchive>(new AssetArchive());
-    archive->zip_ = std::make_unique<ArchiveZip>();
+    archive->zip_ = std::make_shared<ArchiveZip>();
     ArchiveZip& zip = *archive->zip_;
     zip.bytes = std::move(bytes);
     zip_error_t zerr;
@@ -233,6 +246,7 @@ std::unique_ptr<AssetArchive> AssetArchive::FromBytes(std::vector<std::uint8_t> 
             return nullptr;
         }
         e.index = file->second.first;
+        e.size = file->second.second;
         if (!seen.emplace(e.kind, Lower(e.name)).second) {
             *error =
                 "manifest names " + std::string(AssetTypeName(e.kind)) + " '" + e.name + "' twice";
@@ -262,21 +276,31 @@ std::shared_ptr<Asset> AssetArchive::Load(std::string_view name, AssetType type,
     if (!e) return nullptr;
     auto key = std::make_pair(static_cast<int>(type), Lower(e->name));
     auto it = cache_.find(key);
-    if (it != cache_.end()) return it->second;
+    if (it != cache_.end()) return it->second.asset;
     auto asset = Decode(*e, type, owner);
     if (asset) {
         asset->name = e->name;
-        cache_[key] = asset;
+        Held& held = cache_[key];
+        held.asset = asset;
+        if (type == AssetType::Texture || type == AssetType::Audio) releasable_.push_back(&held);
+        if (type == AssetType::Sprite) {
+            // Decoding the sprite loaded its texture.
+            auto tex =
+                cache_.find(std::make_pair(static_cast<int>(AssetType::Texture), key.second));
+            if (tex != cache_.end()) {
+                held.partner = &tex->second;
+                tex->second.partner = &held;
+            }
+        }
     }
     return asset;
 }
 
-namespace {
-
-// Pictures and sounds are most of the memory and belong to whatever shows or plays them.
-bool Releasable(AssetType type) {
-    return type == AssetType::Sprite || type == AssetType::Texture || type == AssetType::Audio;
+int AssetArchive::unpacked() const {
+    return zip_ ? zip_->unpacked : 0;
 }
+
+namespace {
 
 constexpr std::size_t kTrimAfterBytes = 4u << 20;
 
@@ -291,12 +315,21 @@ std::size_t& ReleasedBytes() {
     return bytes;
 }
 
+// What a picture or sound counts against the unused budget: its pixels as decoded, whether
+// or not they have been.
 std::size_t Bytes(const Asset& asset) {
     if (asset.type() == AssetType::Texture)
-        return static_cast<const Texture2D&>(asset).pixels.size();
+        return static_cast<const Texture2D&>(asset).pixelBytes();
     if (asset.type() == AssetType::Audio)
         return static_cast<const AudioClip&>(asset).samples.size() * sizeof(std::int16_t);
     return 0;
+}
+
+// What freeing it gives back to the heap.
+std::size_t HeldBytes(const Asset& asset) {
+    if (asset.type() == AssetType::Texture && !static_cast<const Texture2D&>(asset).decoded())
+        return 0;
+    return Bytes(asset);
 }
 
 // Drops the releasable assets held only here: sprites first, since a sprite holds its texture.
@@ -305,64 +338,61 @@ void DropUnused(Items& items, TypeOf typeOf, AssetOf assetOf) {
     for (AssetType pass : {AssetType::Sprite, AssetType::Texture, AssetType::Audio})
         std::erase_if(items, [&](const auto& item) {
             if (typeOf(item) != pass || assetOf(item).use_count() != 1) return false;
-            ReleasedBytes() += Bytes(*assetOf(item));
+            ReleasedBytes() += HeldBytes(*assetOf(item));
             return true;
         });
 }
 
 }  // namespace
 
+// Held by this cache alone; a texture also when its other holder is its unused sprite here.
+bool AssetArchive::Unused(const Held& held) const {
+    const long sprite = held.partner && held.partner->asset.use_count() == 1 ? 1 : 0;
+    return held.asset.use_count() == 1 + sprite;
+}
+
 void AssetArchive::ReleaseUnused() {
-    // Unused: held by this cache alone; a texture also when its other holders are its unused
-    // sprites here.
-    std::map<const Asset*, long> spriteHolds;
-    bool any = false;
-    for (auto& [key, asset] : cache_) {
-        if (!Releasable(static_cast<AssetType>(key.first)) || asset.use_count() != 1) continue;
-        any = true;
-        if (asset->type() == AssetType::Sprite)
-            if (auto& tex = static_cast<const Sprite&>(*asset).texture) ++spriteHolds[tex.get()];
-    }
-    if (!any && unusedSince_.empty()) return;
-    auto unused = [&](const std::shared_ptr<Asset>& asset) {
-        auto it = spriteHolds.find(asset.get());
-        return asset.use_count() == 1 + (it == spriteHolds.end() ? 0 : it->second);
-    };
-    // The oldest released go first, until what is left fits the budget.
+    // Every frame: one walk over what was handed out, stamping what fell out of use.
     std::size_t total = 0;
-    std::vector<std::pair<std::uint64_t, Key>> order;
     bool stamped = false;
-    for (auto& [key, asset] : cache_) {
-        if (!Releasable(static_cast<AssetType>(key.first)) || asset->type() == AssetType::Sprite)
-            continue;
-        if (!unused(asset)) {
-            unusedSince_.erase(key);
+    for (Held* each : releasable_) {
+        Held& held = *each;
+        if (!Unused(held)) {
+            held.unusedSince = 0;
             continue;
         }
-        auto [it, fresh] = unusedSince_.try_emplace(key, clock_ + 1);
-        stamped = stamped || fresh;
-        total += Bytes(*asset);
-        order.emplace_back(it->second, key);
+        if (held.unusedSince == 0) {
+            held.unusedSince = clock_ + 1;
+            stamped = true;
+        }
+        total += Bytes(*held.asset);
     }
     if (stamped) ++clock_;
     if (total <= UnusedBudget()) return;
-    std::sort(order.begin(), order.end());
-    std::set<const Asset*> dropped;
-    for (auto& [since, key] : order) {
+    // The oldest released go first, until what is left fits the budget.
+    std::vector<decltype(cache_)::iterator> order;
+    for (auto it = cache_.begin(); it != cache_.end(); ++it)
+        if (it->second.unusedSince != 0) order.push_back(it);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        return a->second.unusedSince < b->second.unusedSince;
+    });
+    for (auto it : order) {
         if (total <= UnusedBudget()) break;
-        auto it = cache_.find(key);
-        total -= Bytes(*it->second);
-        ReleasedBytes() += Bytes(*it->second);
-        dropped.insert(it->second.get());
-        unusedSince_.erase(key);
+        Held& held = it->second;
+        total -= Bytes(*held.asset);
+        ReleasedBytes() += HeldBytes(*held.asset);
+        // Its unused sprite goes with it.
+        if (Held* sprite = held.partner) {
+            sprite->partner = nullptr;
+            cache_.erase(std::make_pair(static_cast<int>(AssetType::Sprite), it->first.second));
+        }
         cache_.erase(it);
     }
-    // Their unused sprites go with them.
-    std::erase_if(cache_, [&](const auto& item) {
-        const auto& [key, asset] = item;
-        return asset->type() == AssetType::Sprite && asset.use_count() == 1 &&
-               dropped.count(static_cast<const Sprite&>(*asset).texture.get());
-    });
+    releasable_.clear();
+    for (auto& [key, held] : cache_)
+        if (key.first == static_cast<int>(AssetType::Texture) ||
+            key.first == static_cast<int>(AssetType::Audio))
+            releasable_.push_back(&held);
 }
 
 void AssetBundle::SetUnusedBudget(std::size_t bytes) {
@@ -371,17 +401,6 @@ void AssetBundle::SetUnusedBudget(std::size_t bytes) {
 
 std::size_t AssetBundle::unusedBudget() {
     return UnusedBudget();
-}
-
-bool AssetArchive::Unpack(const Entry& entry, std::vector<std::uint8_t>* out, std::string* error) {
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(zip_->za.get(), entry.index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
-        *error = "entry '" + entry.file + "' is unreadable";
-        return false;
-    }
-    ++unpacked_;
-    return ReadEntry(zip_->za.get(), entry.index, entry.file, st.size, out, error);
 }
 
 std::vector<std::shared_ptr<Asset>> AssetArchive::LoadAll(AssetType type, std::string_view owner) {
@@ -394,8 +413,8 @@ std::vector<std::shared_ptr<Asset>> AssetArchive::LoadAll(AssetType type, std::s
 
 std::vector<std::shared_ptr<Asset>> AssetArchive::Cached() const {
     std::vector<std::shared_ptr<Asset>> out;
-    for (auto& [key, asset] : cache_)
-        out.push_back(asset);
+    for (auto& [key, held] : cache_)
+        out.push_back(held.asset);
     return out;
 }
 
@@ -411,10 +430,12 @@ std::shared_ptr<Asset> AssetArchive::Decode(const Entry& entry, AssetType type,
                                             std::string_view owner) {
     std::string error;
     std::vector<std::uint8_t> bytes;
-    // A sprite is made over its texture, which unpacks the entry when it is not loaded.
-    if (type != AssetType::Sprite && !Unpack(entry, &bytes, &error)) {
-        LogError(std::string(owner) + ": " + AssetTypeName(type) + " '" + entry.name +
-                 "' can't be unpacked: " + error);
+    const std::string what = std::string(owner) + ": " + AssetTypeName(type) + " '" + entry.name;
+    // A sprite is made over its texture, which unpacks the entry when it is not loaded. A font
+    // is unpacked when its face is first needed, which only drawing does.
+    if (type != AssetType::Sprite && type != AssetType::Font &&
+        !zip_->Unpack(entry.index, entry.file, &bytes, &error)) {
+        LogError(what + "' can't be unpacked: " + error);
         return nullptr;
     }
     std::shared_ptr<Asset> out;
@@ -427,12 +448,19 @@ std::shared_ptr<Asset> AssetArchive::Decode(const Entry& entry, AssetType type,
         }
         case AssetType::Font: {
             auto f = std::make_shared<Font>();
-            f->bytes = std::move(bytes);
+            f->DeferBytes(
+                static_cast<std::size_t>(entry.size),
+                [zip = zip_, index = entry.index, file = entry.file](
+                    std::vector<std::uint8_t>* unpacked, std::string* why) {
+                    return zip->Unpack(index, file, unpacked, why);
+                },
+                what + "' can't be unpacked");
             out = f;
             break;
         }
         case AssetType::Texture:
-            out = DecodePng(bytes, &error);
+            // Only the header now: the pixels when something first reads them.
+            out = DecodePngOnFirstRead(std::move(bytes), what + "' can't be decoded", &error);
             break;
         case AssetType::Sprite: {
             auto tex =
@@ -461,9 +489,7 @@ std::shared_ptr<Asset> AssetArchive::Decode(const Entry& entry, AssetType type,
             break;
         }
     }
-    if (!out)
-        LogError(std::string(owner) + ": " + AssetTypeName(type) + " '" + entry.name +
-                 "' can't be decoded: " + error);
+    if (!out) LogError(what + "' can't be decoded: " + error);
     return out;
 }
 

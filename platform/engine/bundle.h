@@ -43,7 +43,7 @@ class AssetArchive {
     // The assets handed out that are still alive.
     std::vector<std::shared_ptr<Asset>> Cached() const;
     // How many entries have been unpacked so far.
-    int unpacked() const { return unpacked_; }
+    int unpacked() const;
     // Lets go of the pictures, sprites and sounds that only this archive still holds, the
     // longest unused first, until the rest fit the unused budget (AssetBundle).
     void ReleaseUnused();
@@ -55,19 +55,28 @@ class AssetArchive {
         AssetType kind;  // Sprite never: textures serve both
         std::string file;
         std::uint64_t index = 0;  // of the file in the archive
+        std::uint64_t size = 0;   // unpacked
+    };
+    // An asset handed out. A texture and the sprite over it know each other, so a frame's
+    // look for what is unused needs no lookups.
+    struct Held {
+        std::shared_ptr<Asset> asset;
+        std::uint64_t unusedSince = 0;  // pictures and sounds: since when unused, 0 in use
+        Held* partner = nullptr;
     };
     const Entry* Find(std::string_view name, AssetType type) const;
     std::shared_ptr<Asset> Decode(const Entry& entry, AssetType type, std::string_view owner);
-
-    bool Unpack(const Entry& entry, std::vector<std::uint8_t>* out, std::string* error);
+    bool Unused(const Held& held) const;
 
     std::vector<Entry> entries_;  // by name
-    std::unique_ptr<ArchiveZip> zip_;
+    // Shared with the fonts not unpacked yet, which may outlive the archive.
+    std::shared_ptr<ArchiveZip> zip_;
     using Key = std::pair<int, std::string>;  // (type, lower name)
-    std::map<Key, std::shared_ptr<Asset>> cache_;
-    std::map<Key, std::uint64_t> unusedSince_;  // pictures and sounds only here, since when
+    std::map<Key, Held> cache_;
+    // The textures and sounds of cache_ (pictures and sounds are most of the memory and belong
+    // to whatever shows or plays them), walked every frame without the rest.
+    std::vector<Held*> releasable_;
     std::uint64_t clock_ = 0;
-    int unpacked_ = 0;
 };
 
 // Something loading over frames. Done on a later Engine::Step than the one it began in;

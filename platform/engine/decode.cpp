@@ -24,31 +24,70 @@ void PutLE(std::vector<std::uint8_t>& out, std::uint32_t v, int n) {
 
 }  // namespace
 
+namespace {
+
+// Reads the header into *image (its width and height checked); false with the reason.
+bool BeginPng(std::span<const std::uint8_t> bytes, png_image* image, std::string* error) {
+    std::memset(image, 0, sizeof *image);
+    image->version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(image, bytes.data(), bytes.size())) {
+        *error = std::string("not a readable PNG: ") + image->message;
+        png_image_free(image);
+        return false;
+    }
+    if (image->width == 0 || image->height == 0 || image->width > kMaxSide ||
+        image->height > kMaxSide) {
+        *error = "PNG size " + std::to_string(image->width) + "x" + std::to_string(image->height) +
+                 " is out of range";
+        png_image_free(image);
+        return false;
+    }
+    return true;
+}
+
+// The pixels of a picture whose header BeginPng read.
+bool FinishPng(png_image* image, std::vector<std::uint8_t>* out, std::string* error) {
+    image->format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(*image));
+    if (!png_image_finish_read(image, nullptr, pixels.data(), 0, nullptr)) {
+        *error = std::string("damaged PNG: ") + image->message;
+        png_image_free(image);
+        return false;
+    }
+    *out = std::move(pixels);
+    return true;
+}
+
+}  // namespace
+
 std::shared_ptr<Texture2D> DecodePng(std::span<const std::uint8_t> bytes, std::string* error) {
     png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-        *error = std::string("not a readable PNG: ") + image.message;
-        return nullptr;
-    }
-    if (image.width == 0 || image.height == 0 || image.width > kMaxSide ||
-        image.height > kMaxSide) {
-        *error = "PNG size " + std::to_string(image.width) + "x" + std::to_string(image.height) +
-                 " is out of range";
-        png_image_free(&image);
-        return nullptr;
-    }
-    image.format = PNG_FORMAT_RGBA;
+    if (!BeginPng(bytes, &image, error)) return nullptr;
     auto tex = std::make_shared<Texture2D>();
     tex->width = static_cast<int>(image.width);
     tex->height = static_cast<int>(image.height);
-    tex->pixels.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, tex->pixels.data(), 0, nullptr)) {
-        *error = std::string("damaged PNG: ") + image.message;
-        png_image_free(&image);
-        return nullptr;
-    }
+    std::vector<std::uint8_t> pixels;
+    if (!FinishPng(&image, &pixels, error)) return nullptr;
+    tex->SetPixels(std::move(pixels));
+    return tex;
+}
+
+std::shared_ptr<Texture2D> DecodePngOnFirstRead(std::vector<std::uint8_t> bytes, std::string what,
+                                                std::string* error) {
+    png_image image;
+    if (!BeginPng(bytes, &image, error)) return nullptr;
+    png_image_free(&image);
+    auto tex = std::make_shared<Texture2D>();
+    tex->width = static_cast<int>(image.width);
+    tex->height = static_cast<int>(image.height);
+    // The packed picture is kept until then; the header is read again with the pixels, as the
+    // decoder reads a picture from its start.
+    tex->DeferPixels(
+        [packed = std::move(bytes)](std::vector<std::uint8_t>* out, std::string* why) {
+            png_image again;
+            return BeginPng(packed, &again, why) && FinishPng(&again, out, why);
+        },
+        std::move(what));
     return tex;
 }
 

@@ -14,6 +14,11 @@ namespace engine {
 
 // Any PNG, converted to RGBA rows from the top. Null with the reason in *error.
 std::shared_ptr<Texture2D> DecodePng(std::span<const std::uint8_t> bytes, std::string* error);
+// The header only, read now: a texture of the picture's size that decodes its pixels from
+// these bytes when they are first read. Null with the reason in *error when the header doesn't
+// read; a failure of the pixels later is logged beginning with `what`.
+std::shared_ptr<Texture2D> DecodePngOnFirstRead(std::vector<std::uint8_t> bytes, std::string what,
+                                                std::string* error);
 // RIFF WAVE, PCM 16-bit, one or two channels; anything else is refused.
 std::shared_ptr<AudioClip> DecodeWav(std::span<const std::uint8_t> bytes, std::string* error);
 

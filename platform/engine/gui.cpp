@@ -60,9 +60,10 @@ float LineHeight(int fontSize) {
 
 // The colour of a one-colour (or any) texture's first pixel; clear without one.
 bool BackgroundColor(const std::shared_ptr<Texture2D>& tex, Color* out) {
-    if (!tex || tex->pixels.size() < 4) return false;
-    *out = {tex->pixels[0] / 255.0f, tex->pixels[1] / 255.0f, tex->pixels[2] / 255.0f,
-            tex->pixels[3] / 255.0f};
+    if (!tex) return false;
+    const std::vector<std::uint8_t>& px = tex->pixels();
+    if (px.size() < 4) return false;
+    *out = {px[0] / 255.0f, px[1] / 255.0f, px[2] / 255.0f, px[3] / 255.0f};
     return true;
 }
 
@@ -91,13 +92,15 @@ std::shared_ptr<Texture2D> CreateTexture(int width, int height, Color color) {
     t->width = std::max(1, width);
     t->height = std::max(1, height);
     auto byte = [](float v) { return static_cast<std::uint8_t>(Clamp01(v) * 255.0f + 0.5f); };
-    t->pixels.resize(static_cast<std::size_t>(t->width) * static_cast<std::size_t>(t->height) * 4);
-    for (std::size_t i = 0; i < t->pixels.size(); i += 4) {
-        t->pixels[i] = byte(color.r);
-        t->pixels[i + 1] = byte(color.g);
-        t->pixels[i + 2] = byte(color.b);
-        t->pixels[i + 3] = byte(color.a);
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(t->width) *
+                                 static_cast<std::size_t>(t->height) * 4);
+    for (std::size_t i = 0; i < px.size(); i += 4) {
+        px[i] = byte(color.r);
+        px[i + 1] = byte(color.g);
+        px[i + 2] = byte(color.b);
+        px[i + 3] = byte(color.a);
     }
+    t->SetPixels(std::move(px));
     return t;
 }
 

@@ -136,6 +136,8 @@ struct Renderer::State {
     Clip applied;
     std::unique_ptr<TextGlyphs> glyphs;
 
+    // A picture whose pixels are missing or damaged is kept with no texture, so it is told
+    // once and not looked at again each frame.
     struct TextureEntry {
         std::weak_ptr<const engine::Texture2D> asset;
         SDL_Texture* texture = nullptr;
@@ -144,7 +146,7 @@ struct Renderer::State {
 
     ~State() {
         for (auto& [key, e] : textures)
-            SDL_DestroyTexture(e.texture);
+            if (e.texture) SDL_DestroyTexture(e.texture);
     }
 
     SDL_Texture* Upload(const std::shared_ptr<const engine::Texture2D>& tex);
@@ -171,12 +173,16 @@ SDL_Texture* Renderer::State::Upload(const std::shared_ptr<const engine::Texture
     auto it = textures.find(tex.get());
     if (it != textures.end()) {
         if (it->second.asset.lock() == tex) return it->second.texture;
-        SDL_DestroyTexture(it->second.texture);  // the address now holds another picture
+        // The address now holds another picture.
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
         textures.erase(it);
     }
     const std::size_t need = static_cast<std::size_t>(tex->width) * tex->height * 4;
-    if (tex->pixels.size() < need) {
+    // A picture from a bundle is decoded here, the first time it is drawn.
+    const std::vector<std::uint8_t>& pixels = tex->pixels();
+    if (pixels.size() < need) {
         engine::LogWarning("Renderer: texture " + tex->name + " holds too few pixels");
+        textures[tex.get()] = {tex, nullptr};
         return nullptr;
     }
     SDL_Texture* t = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
@@ -185,7 +191,7 @@ SDL_Texture* Renderer::State::Upload(const std::shared_ptr<const engine::Texture
         engine::LogWarning("Renderer: texture " + tex->name + " can't be made: " + SDL_GetError());
         return nullptr;
     }
-    SDL_UpdateTexture(t, nullptr, tex->pixels.data(), tex->width * 4);
+    SDL_UpdateTexture(t, nullptr, pixels.data(), tex->width * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     textures[tex.get()] = {tex, t};
@@ -195,7 +201,7 @@ SDL_Texture* Renderer::State::Upload(const std::shared_ptr<const engine::Texture
 void Renderer::State::Sweep() {
     for (auto it = textures.begin(); it != textures.end();) {
         if (it->second.asset.expired()) {
-            SDL_DestroyTexture(it->second.texture);
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = textures.erase(it);
         } else {
             ++it;

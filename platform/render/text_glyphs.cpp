@@ -39,7 +39,8 @@ void TextGlyphs::FindServiceFont() {
     for (auto& b : bundles) {
         if (!b || !b->loaded()) continue;
         for (auto& f : b->LoadAllAssets<engine::Font>())
-            if (f && !f->bytes.empty()) {
+            // Its size is known without unpacking it: that waits for a text to draw.
+            if (f && f->size() > 0) {
                 serviceFont_ = f;
                 serviceFontFound_ = true;
                 return;
@@ -62,7 +63,7 @@ TTF_Font* TextGlyphs::FontFor(const std::shared_ptr<engine::Font>& font, int px,
         FontEntry e;
         if (chosen) {
             e.asset = chosen;
-            e.bytes = chosen->bytes;
+            e.bytes = chosen->bytes();
         } else {
             e.file = true;
             std::error_code ec;

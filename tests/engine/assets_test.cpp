@@ -121,7 +121,7 @@ TEST_F(AssetsTest, EveryKindRoundTripsThroughABundle) {
     ASSERT_TRUE(tex);
     EXPECT_EQ(tex->width, 3);
     EXPECT_EQ(tex->height, 2);
-    EXPECT_EQ(tex->pixels, Pixels(3, 2));
+    EXPECT_EQ(tex->pixels(), Pixels(3, 2));
     auto sprite = b->LoadAsset<Sprite>("pic");
     ASSERT_TRUE(sprite);
     EXPECT_EQ(sprite->texture, tex);
@@ -139,7 +139,7 @@ TEST_F(AssetsTest, EveryKindRoundTripsThroughABundle) {
     EXPECT_EQ(stereo->channels, 2);
     EXPECT_EQ(stereo->samples, (std::vector<std::int16_t>{-32768, 5}));
 
-    EXPECT_EQ(b->LoadAsset<Font>("face")->bytes, (Bytes{0, 1, 0, 0, 9}));
+    EXPECT_EQ(b->LoadAsset<Font>("face")->bytes(), (Bytes{0, 1, 0, 0, 9}));
     auto win = b->LoadAsset<ObjectTemplate>("Win");
     ASSERT_TRUE(win);
     EXPECT_EQ(win->root["name"], "Win");
@@ -446,7 +446,7 @@ TEST_F(AssetsTest, PicturesAndSoundsGoAfterTheirLastHolderAndLoadAgain) {
 
     auto again = b->LoadAsset<Sprite>("pic");
     ASSERT_TRUE(again && again->texture);
-    EXPECT_EQ(again->texture->pixels, Pixels(3, 2));
+    EXPECT_EQ(again->texture->pixels(), Pixels(3, 2));
     EXPECT_EQ(again->name, "pic");
     auto clipAgain = b->LoadAsset<AudioClip>("mono");
     ASSERT_TRUE(clipAgain);
@@ -516,6 +516,58 @@ TEST_F(AssetsTest, UndecodableAssetIsNoneAndTheRestStillLoad) {
     EXPECT_TRUE(log.Contains(LogType::Error, "template 'win' can't be decoded"));
     EXPECT_TRUE(log.Contains(LogType::Error, "audio 'snd' can't be decoded"));
     EXPECT_EQ(b->LoadAsset<TextAsset>("ok")->text(), "fine");
+}
+
+// A picture is known by its header when loaded; its pixels are decoded when first read, so a
+// run that never draws never decodes. Pixels that turn out damaged read as none, told once.
+TEST_F(AssetsTest, PicturesDecodeOnFirstReadAndDamagedPixelsReadAsNone) {
+    const Bytes good = EncodePng(8, 4, Pixels(8, 4));
+    // Cut inside the picture data: the header still reads, the pixels don't.
+    const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() - 20));
+    fs::path p = dir / "pictures";
+    fs::create_directories(dir);
+    WriteZip(p,
+             {{"manifest.json", Manifest(R"({"name": "good", "type": "texture", "file": "good.png"},
+                              {"name": "cut", "type": "texture", "file": "cut.png"})")},
+              {"good.png", std::string(good.begin(), good.end())},
+              {"cut.png", std::string(cut.begin(), cut.end())}});
+    auto b = AssetBundle::LoadFromFile(p.string());
+    ASSERT_TRUE(b);
+    LogCapture log;
+    auto tex = b->LoadAsset<Texture2D>("good");
+    ASSERT_TRUE(tex);
+    EXPECT_EQ(tex->width, 8);
+    EXPECT_EQ(tex->height, 4);
+    EXPECT_FALSE(tex->decoded());
+    EXPECT_EQ(tex->pixels(), Pixels(8, 4));
+    EXPECT_TRUE(tex->decoded());
+
+    auto sprite = b->LoadAsset<Sprite>("cut");
+    ASSERT_TRUE(sprite && sprite->texture);
+    EXPECT_EQ(sprite->rect.width, 8);
+    EXPECT_EQ(sprite->rect.height, 4);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
+    EXPECT_TRUE(sprite->texture->pixels().empty());
+    EXPECT_TRUE(log.Contains(LogType::Error, "texture 'cut' can't be decoded: damaged PNG"));
+    EXPECT_TRUE(sprite->texture->pixels().empty());
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+// A font is unpacked when its bytes are first read, not when it is handed out.
+TEST_F(AssetsTest, FontsUnpackOnFirstRead) {
+    WriteKinds();
+    Pack();
+    std::string error;
+    auto archive = AssetArchive::Open(BundlePath("kinds").string(), &error);
+    ASSERT_TRUE(archive) << error;
+    auto font = std::static_pointer_cast<Font>(archive->Load("face", AssetType::Font, "test"));
+    ASSERT_TRUE(font);
+    EXPECT_EQ(archive->unpacked(), 0);
+    EXPECT_FALSE(font->unpacked());
+    EXPECT_EQ(font->size(), 5u);
+    archive.reset();  // the font outlives its archive
+    EXPECT_EQ(font->bytes(), (Bytes{0, 1, 0, 0, 9}));
+    EXPECT_TRUE(font->unpacked());
 }
 
 TEST_F(AssetsTest, UnloadStopsLoadsAndDecidesWhatStaysAlive) {
@@ -616,7 +668,7 @@ TEST_F(AssetsTest, ResourcesAreFoundByPath) {
     EXPECT_EQ(build->text(), R"({"db": true})");
     EXPECT_EQ(Resources::Load<TextAsset>("BuildSet"), build);
     EXPECT_EQ(Resources::Load<TextAsset>("cfg_data/xx")->text(), "table");
-    EXPECT_EQ(Resources::Load<Font>("Fonts/foo")->bytes, (Bytes{7, 7}));
+    EXPECT_EQ(Resources::Load<Font>("Fonts/foo")->bytes(), (Bytes{7, 7}));
     EXPECT_EQ(Resources::Load<Sprite>("Textures/bg")->texture->width, 2);
     EXPECT_EQ(Resources::Load<ObjectTemplate>("Prefabs/Pop")->root["name"], "Pop");
     EXPECT_EQ(Resources::Load<TextAsset>("abmd5")->text(), "");  // no bundles here

@@ -463,7 +463,7 @@ TEST_F(GuiTest, StylesCarryTheirTextureColourAndFontSize) {
     EXPECT_EQ(records[1].textColor, Color::White());
     auto tex = CreateTexture(0, -3, Color::White());
     EXPECT_EQ(tex->width, 1);
-    EXPECT_EQ(tex->pixels.size(), 4u);
+    EXPECT_EQ(tex->pixels().size(), 4u);
 }
 
 }  // namespace

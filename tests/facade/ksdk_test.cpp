@@ -291,7 +291,10 @@ TEST_F(KsdkTest, ShippedFontBundleHoldsTheServiceFont) {
         Steps(1);
     ASSERT_NE(sdk->font(), nullptr);
     EXPECT_NE(sdk->font()->name.find("HanSans"), std::string::npos);
-    EXPECT_GT(sdk->font()->bytes.size(), 1000u);
+    // Taken without unpacking it: that waits for a text to draw.
+    EXPECT_FALSE(sdk->font()->unpacked());
+    EXPECT_GT(sdk->font()->size(), 1000u);
+    EXPECT_GT(sdk->font()->bytes().size(), 1000u);
 }
 
 // Java reaches the facade by method name on "K_SDK", in a later frame on the main thread.

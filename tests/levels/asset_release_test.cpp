@@ -80,7 +80,7 @@ TEST_F(PictureRelease, ClosedLevelsPicturesGoAndLoadAgain) {
         ASSERT_TRUE(again->texture);
         EXPECT_EQ(again->texture->width, h.width);
         EXPECT_EQ(again->texture->height, h.height);
-        EXPECT_EQ(again->texture->pixels.size(),
+        EXPECT_EQ(again->texture->pixels().size(),
                   static_cast<std::size_t>(h.width) * static_cast<std::size_t>(h.height) * 4u);
     }
     EXPECT_GT(released, 0) << "level 1 showed no picture of its own";

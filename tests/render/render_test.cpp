@@ -97,11 +97,12 @@ std::shared_ptr<engine::Sprite> TwoToneSprite() {
     tex->name = "two-tone";
     tex->width = 4;
     tex->height = 4;
+    std::vector<std::uint8_t> pixels;
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-            tex->pixels.insert(tex->pixels.end(),
-                               {static_cast<std::uint8_t>(y < 2 ? 255 : 0), 0,
-                                static_cast<std::uint8_t>(y < 2 ? 0 : 255), 255});
+            pixels.insert(pixels.end(), {static_cast<std::uint8_t>(y < 2 ? 255 : 0), 0,
+                                         static_cast<std::uint8_t>(y < 2 ? 0 : 255), 255});
+    tex->SetPixels(std::move(pixels));
     auto sprite = std::make_shared<engine::Sprite>();
     sprite->texture = tex;
     sprite->rect = {0, 0, 4, 4};

@@ -48,6 +48,7 @@
 #include "platform/web/web_settings.h"
 #include "tests/fakes/http_server.h"
 #include "tests/fakes/real_name_relay.h"
+#include "tests/support/game_engine.h"
 #include "tests/support/shipped_content.h"
 
 namespace {
@@ -117,10 +118,7 @@ class RealNameRoad : public ::testing::Test {
     // start-up hooks, then the service facade's start, which runs the flow.
     void Boot(ChannelID channel, std::int64_t serverNow) {
         K_SDK::Tools::SetChannelID(static_cast<int>(channel));
-        run = std::make_unique<engine::Engine>();
-        engine::Application::set_persistentDataPath((dir / "data").string());
-        run->prefs().Open(dir / "data" / "prefs.json");
-        java::Runtime::Get().Reset();
+        run = test_support::NewGameEngine(dir / "data");
         java::InstallMessagePump();
         game::InstallServices();
         // The loopback peers are reachable whatever interfaces the machine has.

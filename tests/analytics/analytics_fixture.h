@@ -39,6 +39,7 @@
 #include "platform/java/sim_analytics.h"
 #include "platform/java/sim_classes.h"
 #include "platform/java/sim_lang.h"
+#include "tests/support/game_engine.h"
 #include "tests/support/shipped_content.h"
 
 namespace analytics_test {
@@ -92,10 +93,7 @@ class AnalyticsRun : public ::testing::Test {
     // A fresh engine over the same data folder, without starting anything.
     void NewEngine() {
         run.reset();
-        run = std::make_unique<engine::Engine>();
-        engine::Application::set_persistentDataPath((dir / "data").string());
-        run->prefs().Open(dir / "data" / "prefs.json");
-        java::Runtime::Get().Reset();
+        run = test_support::NewGameEngine(dir / "data");
         K_SDK::AndroidJavaClassMgr::Reset();
         ASSERT_TRUE(test_support::MountShippedResources());
         run->RegisterScene(kScene, [] {});

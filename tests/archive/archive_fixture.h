@@ -34,6 +34,7 @@
 #include "platform/web/web_settings.h"
 #include "tests/fakes/archive_peers.h"
 #include "tests/fakes/http_server.h"
+#include "tests/support/game_engine.h"
 #include "tests/support/shipped_content.h"
 
 namespace archive_test {
@@ -61,11 +62,7 @@ class ArchiveRun : public ::testing::Test {
         K_SDK::RegisterOverlayTypes();
         K_SDK::KSDK::Install();
         K_SDK::GetServerTime::Settings().haveNetwork = [] { return false; };
-        run = std::make_unique<engine::Engine>();
-        engine::Application::set_persistentDataPath((dir / "data").string());
-        fs::create_directories(dir / "data");
-        run->prefs().Open(dir / "data" / "prefs.json");
-        java::Runtime::Get().Reset();
+        run = test_support::NewGameEngine(dir / "data");
         test_support::MountShippedResources();
         Korvane::Core::Loom::Initialize();
         web::OverrideReachability(engine::NetworkReachability::ViaLocalAreaNetwork);

@@ -47,6 +47,7 @@
 #include "tests/fakes/http_server.h"
 #include "tests/fakes/smtp_server.h"
 #include "tests/support/files.h"
+#include "tests/support/game_engine.h"
 #include "tests/support/shipped_content.h"
 
 namespace mail_test {
@@ -107,10 +108,7 @@ class MailRun : public ::testing::Test {
     // fallback code, the test recipient).
     void Boot(ChannelID channel) {
         K_SDK::Tools::SetChannelID(static_cast<int>(channel));
-        run = std::make_unique<engine::Engine>();
-        engine::Application::set_persistentDataPath((dir / "data").string());
-        run->prefs().Open(dir / "data" / "prefs.json");
-        java::Runtime::Get().Reset();
+        run = test_support::NewGameEngine(dir / "data");
         K_SDK::AndroidJavaClassMgr::Reset();
         ASSERT_TRUE(test_support::MountShippedResources());
         run->RegisterScene(kScene, [] {});

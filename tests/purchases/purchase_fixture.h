@@ -26,6 +26,7 @@
 #include "platform/engine/ui/ui_types.h"
 #include "platform/java/bridge.h"
 #include "purchases/IAPManager.h"
+#include "tests/support/game_engine.h"
 #include "tests/support/shipped_content.h"
 #include "tests/support/temp_dir.h"
 
@@ -67,10 +68,7 @@ class PurchaseRun : public ::testing::Test {
     // A fresh engine over the same data folder, without starting the services.
     void NewEngine() {
         run.reset();
-        run = std::make_unique<engine::Engine>();
-        engine::Application::set_persistentDataPath((dir / "data").string());
-        run->prefs().Open(dir / "data" / "prefs.json");
-        java::Runtime::Get().Reset();
+        run = test_support::NewGameEngine(dir / "data");
         java::InstallMessagePump();
         ASSERT_TRUE(test_support::MountShippedResources());
     }
